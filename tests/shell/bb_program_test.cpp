@@ -347,8 +347,11 @@ TEST(Program, TheFrameComesBackAsItWasLeft)
         HWND frame = p.WaitFor("RAVOLT", 30000);
         ASSERT_NE(frame, nullptr) << run;
         ASSERT_TRUE(Program::Started(frame, 30000)) << run;
-        for (int i = 0; i < 50 && run && !IsZoomed(frame); i++)   /* at the timer's first tick */
-            Sleep(100);
+        /* maximised at the timer's first tick: a timer message comes only
+           when nothing else waits in the queue, so a busy start-up holds
+           it back for as long as its work lasts */
+        for (DWORD start = GetTickCount(); run && !IsZoomed(frame) && GetTickCount() - start < 30000;)
+            Sleep(50);
         ASSERT_TRUE(DisplayCaughtUp(frame)) << run;      /* the user acts on the frame as shown */
         EXPECT_EQ(IsZoomed(frame) != 0, run > 0) << run;
         if (!run) {
