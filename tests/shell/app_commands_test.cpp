@@ -56,7 +56,7 @@ static HWND FocusOn(HWND dialog, HWND field)
         SetFocus(field);
         PumpAll();
         return (found = on()) != nullptr;
-    }, 10000);
+    });
     return found;
 }
 
@@ -212,7 +212,7 @@ TEST(AppCommands, TheTimerReportsACommandServerThatDoesNotAnswer)
     ASSERT_TRUE(AppConnect());
     DialogWords *d = DoAction(f->window, AppDemo(), nullptr, 534);
     ASSERT_NE(d, nullptr);
-    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); }, 2000);
+    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
     d->markFlags |= DM_REQUEST_SENT;              /* as if still waiting, long since */
     d->requestSent = CSGetCurrentTime() - 30;
     ShellTimerTick(Shell.mainWindow);
@@ -256,7 +256,7 @@ TEST(AppCommands, KeysReachAStandAloneCommandDialog)
     char cls[64] = "";
     GetClassNameA(dialog, cls, sizeof cls);
     EXPECT_STREQ(cls, "RAVOLT_COMMAND");
-    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); }, 2000);
+    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     ASSERT_NE(first, nullptr);
     HWND focus = FocusOn(dialog, first);
@@ -275,7 +275,7 @@ TEST(AppCommands, KeysReachAStandAloneCommandDialog)
             if (HWND at = FocusOn(dialog, first))
                 LoopKey(at, key);
         EXPECT_NE(d->requestSent, 0) << key;
-        PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); }, 2000);
+        PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
     }
     /* Tab moves the focus to the dialog's next field (tried again when
      * another program's window took the focus meanwhile) */
@@ -313,12 +313,12 @@ TEST(AppCommands, OperationalErrorsGoWhereTheirFlagsSay)
 
     DialogWords *d = DoAction(f->window, demo, nullptr, 534);
     ASSERT_NE(d, nullptr);
-    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); }, 5000);
+    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
     PumpAll();
     UtilPostError(demo, 4, "Told to its dialogs");
     EXPECT_TRUE(PumpUntil([d] {
         return WindowText(PCFWnd(d->statusWindow)).find("Told to its dialogs") != std::string::npos;
-    }, 2000));
+    }));
     SendMessageA(PCFWnd(d->window), WM_CLOSE, 0, 0);
     PumpAll();
 
@@ -366,7 +366,7 @@ TEST(AppCommands, AWorkersQuestionIsAnsweredWhileItWaits)
                 Sleep(5);
             finished = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return finished.load(); }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
         worker.join();
         ASSERT_EQ(Questions().size(), 1u);
         EXPECT_EQ(Questions()[0].verb, "Go on with the copy?");

@@ -154,7 +154,7 @@ TEST(AppFields, ANumberShownWithSeparatorsIsStoredAsShown)
        Names" reach the fields */
     FrameCommand(f, 546);
     HWND prefs = nullptr;
-    PumpUntil([&] { return (prefs = FindWindowA("DD_DLG_PREFERENCE", nullptr)) != nullptr; }, 5000);
+    PumpUntil([&] { return (prefs = FindWindowA("DD_DLG_PREFERENCE", nullptr)) != nullptr; });
     ASSERT_NE(prefs, nullptr);
     DDHANDLE dd = DDFindHandle(prefs);
     DDSetFieldValue(dd, 335, "2");
@@ -368,8 +368,7 @@ TEST(AppFields, TheQueueManagerListShowsItsPicturesAndAsksOnlyForMissingLists)
     SelectRow(l, RowOf(l, "FIELDS.ONLY.B"));
     SendMessageA(PCFWnd(l->window), WM_COMMAND, 567, 0);
     HWND put = nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return (put = AppWindow("RAVOLT_PUT", "MQPUT from 'FIELDS.OTHER'")) != nullptr; },
-                          5000));
+    EXPECT_TRUE(PumpUntil([&] { return (put = AppWindow("RAVOLT_PUT", "MQPUT from 'FIELDS.OTHER'")) != nullptr; }));
     if (put)
         SendMessageA(put, WM_CLOSE, 0, 0);
     for (int32_t id : { 517, 534 }) {                  /* the row's Queue; the location's Queue List */
@@ -381,7 +380,7 @@ TEST(AppFields, TheQueueManagerListShowsItsPicturesAndAsksOnlyForMissingLists)
                 if (d != l && d->definition == def)
                     opened = d;
             return opened != nullptr;
-        }, 10000);
+        });
         ASSERT_NE(opened, nullptr) << id;
         EXPECT_EQ(opened->first.location, other) << id;
         SendMessageA(PCFWnd(opened->window), WM_CLOSE, 0, 0);

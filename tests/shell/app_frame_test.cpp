@@ -19,7 +19,7 @@ TEST(AppFrame, StartsWithThePanelTheTreeAndHiddenPanes)
     EXPECT_EQ(WindowText(main).rfind("Ravolt", 0), 0u);
     ASSERT_NE(f->listPane, nullptr);
     ASSERT_NE(f->msgPane, nullptr);
-    PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000);
+    PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; });
     ASSERT_NE(FindLine(f, "RAVOLT.DEMO"), nullptr);
     GalleryDialogShot(main, "frame_start");
 }

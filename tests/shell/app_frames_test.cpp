@@ -38,7 +38,7 @@ static FrameWords *NewFrame(void)
     PumpAll();
     FrameWords *f = w ? FrameOf(w) : nullptr;
     if (f)
-        PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000);
+        PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; });
     return f;
 }
 
@@ -114,7 +114,7 @@ TEST(AppFrames, CtrlDInASecondFrameDeletesThatFramesLocation)
     ASSERT_NE(gone, nullptr);
     FrameWords *second = NewFrame();
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(second, "RAVOLT.GONE") && FindLine(main, "RAVOLT.GONE"); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(second, "RAVOLT.GONE") && FindLine(main, "RAVOLT.GONE"); }));
     Select(main, FindLine(main, "RAVOLT.DEMO"));
     Select(second, FindLine(second, "RAVOLT.GONE"));
     ASSERT_TRUE(Activate(second));
@@ -128,7 +128,7 @@ TEST(AppFrames, CtrlDInASecondFrameDeletesThatFramesLocation)
     PumpAll();
     EXPECT_EQ(LocFind("RAVOLT.GONE"), nullptr);
     EXPECT_NE(LocFind("RAVOLT.DEMO"), nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return !FindLine(main, "RAVOLT.GONE") && FindLine(main, "RAVOLT.DEMO"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !FindLine(main, "RAVOLT.GONE") && FindLine(main, "RAVOLT.DEMO"); }));
     CloseFrame(second);
 }
 
@@ -210,7 +210,7 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     ASSERT_TRUE(AppConnect());
     QMS *other = AppLocation("RAVOLT.OTHER");
     ASSERT_EQ(AppMqsc("RAVOLT.OTHER", "DEFINE QLOCAL(OTHER.Q)\n"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.OTHER") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.OTHER") != nullptr; }));
     AnswerQuestions(0);
     SendMessageA(f->window, WM_COMMAND, 883, 0);
     ASSERT_EQ(Questions().size(), 1u);
@@ -274,18 +274,18 @@ TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
     EXPECT_FALSE(IsWindow(old));
     ASSERT_EQ(FrameFirst(), second);
     EXPECT_EQ(Shell.mainWindow, second->window);
-    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }, 2000));
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
     EXPECT_EQ(Boxes()[0].text, "Handed over");
     EXPECT_EQ(Boxes()[0].caption, "Ravolt - Operational error");
 
     int32_t tick = Shell.tick;
-    EXPECT_TRUE(PumpUntil([&] { return Shell.tick >= tick + 2; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return Shell.tick >= tick + 2; }));
     int32_t saved = Prf.sdelay;
     Prf.sdelay = 100;
     SetWindowTextA(second->search, "NOSUCHLOCATION");
-    EXPECT_TRUE(PumpUntil([&] { return !FindLine(second, "RAVOLT.DEMO"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !FindLine(second, "RAVOLT.DEMO"); }));
     SetWindowTextA(second->search, "");
-    EXPECT_TRUE(PumpUntil([&] { return FindLine(second, "RAVOLT.DEMO") != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindLine(second, "RAVOLT.DEMO") != nullptr; }));
     Prf.sdelay = saved;
     GalleryDialogShot(second->window, "frame_second_main");
 }

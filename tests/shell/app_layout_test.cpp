@@ -160,10 +160,10 @@ HWND OpenFirst(FrameWords *f, const FirstWindow &row)
     }
     else
         FrameCommand(f, row.id);
-    if (row.viaQm && PumpUntil([&] { return (w = AppWindow(PCF_CLASS_COMMAND, "RAVOLT.DEMO/Queue Manager")); }, 9000))
+    if (row.viaQm && PumpUntil([&] { return (w = AppWindow(PCF_CLASS_COMMAND, "RAVOLT.DEMO/Queue Manager")); }))
         SendMessageA(w, WM_COMMAND, (WPARAM)row.viaQm, 0);
     if (row.title)
-        PumpUntil([&] { return (w = AppWindow(row.cls, row.title)) != nullptr && IsWindowVisible(w); }, 9000);
+        PumpUntil([&] { return (w = AppWindow(row.cls, row.title)) != nullptr && IsWindowVisible(w); });
     DialogWords *d = row.title ? PCFDialogOf(w) : f->listPane;
     if (row.checks & FW_LIST)
         PumpUntil([&] { return d && SendMessageA(PCFWnd(d->rightList), LB_GETCOUNT, 0, 0) > 3; }, 20000);

@@ -230,7 +230,7 @@ TEST(AppLists, PutAndBrowseOfAQueueListRowOpenTheQueuesWindows)
     SendMessageA(PCFWnd(d->window), WM_COMMAND, 567, 0);
     PumpAll();
     HWND put = nullptr;
-    PumpUntil([&] { return (put = AppWindow("RAVOLT_PUT", "MQPUT from 'RAVOLT.DEMO'")) != nullptr; }, 5000);
+    PumpUntil([&] { return (put = AppWindow("RAVOLT_PUT", "MQPUT from 'RAVOLT.DEMO'")) != nullptr; });
     EXPECT_NE(put, nullptr);
     EXPECT_EQ(AppWindow(PCF_CLASS_COMMAND, "Message '"), nullptr);
     if (put)
@@ -252,7 +252,7 @@ TEST(AppLists, PutAndBrowseOfAQueueListRowOpenTheQueuesWindows)
             if (o->definition == &PCFMessageListDef && queueOf(o) == "DEMO.REQUEST")
                 msgs = o;
         return msgs != nullptr;
-    }, 10000);
+    });
     AppSettled();                                   /* the list's own request answered */
     char status[300] = "";
     GetWindowTextA(PCFWnd(d->statusWindow), status, sizeof status);
@@ -575,7 +575,7 @@ TEST(AppLists, TheBrokerListsShowWhatTheQueuedBrokerAnswers)
             EXPECT_EQ(t, "Prices/Fruit");
         MoveWindow(w, 40, 40, 900, 360, TRUE);
         /* the move's layout and paint taken: until the thread's queue holds nothing */
-        PumpUntil([&] { broker.Play(); return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; }, 10000);
+        PumpUntil([&] { broker.Play(); return HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0; });
         GalleryDialogShot(w, e.picture);
         SendMessageA(w, WM_CLOSE, 0, 0);
         PumpAll();
@@ -641,7 +641,7 @@ HWND OpenedBy(const std::function<void()> &run)
             if (std::find(before.begin(), before.end(), w) == before.end())
                 opened = w;
         return opened != nullptr;
-    }, 4000);
+    });
     return opened;
 }
 
@@ -864,27 +864,6 @@ void AnswerConfirmation(int button, std::string *question);
 
 namespace {
 
-/* The program's clocks (the program's, the locations' and the dialogs')
- * at one time; 0 gives them the real clock again. */
-int64_t ClockNow(void)
-{
-    return CSGetCurrentTime();
-}
-
-/* The main frame's timer has ticked once more (at the clock set). */
-static void NextTick(void)
-{
-    int at = Shell.tick;
-    PumpUntil([at] { return Shell.tick != at; }, 10000);
-}
-
-void SetClock(int64_t t)
-{
-    CSSetCurrentTime(t);
-    LocGlobals.now = t;
-    PCFClock = t ? ClockNow : nullptr;
-}
-
 /* The text of a row's cell as the list draws it ("" without a value). */
 std::string Cell(DialogWords *d, int rowIndex, uint32_t attrId)
 {
@@ -933,7 +912,7 @@ DialogWords *Browse(DialogWords *queues, const char *queue)
                 msgs = o;
         }
         return msgs != nullptr;
-    }, 10000);
+    });
     return msgs;
 }
 
@@ -964,10 +943,10 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
     ASSERT_TRUE(AppPut("RAVOLT.DEMO", "REFRESH.Q", { "one to edit", "two", "three" }));
     DialogWords *queues = OpenFromMenu(f, 534, &PCFQueueListDef);
     ASSERT_NE(queues, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return RowOf(queues, "REFRESH.GONE") >= 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(queues, "REFRESH.GONE") >= 0; }));
     DialogWords *msgs = Browse(queues, "REFRESH.Q");
     ASSERT_NE(msgs, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return Rows(msgs) == 3; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Rows(msgs) == 3; }));
     AnswerQuestions(1);
     Restore restore;
     int64_t t = CSGetCurrentTime();
@@ -1003,7 +982,7 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
         SetClock(t + c.clock);
         if (c.list == queues) {
             SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
-            PumpUntil([&] { return RowOf(queues, c.row) >= 0; }, 5000);
+            PumpUntil([&] { return RowOf(queues, c.row) >= 0; });
         }
         SelectRow(c.list, c.row ? RowOf(c.list, c.row) : 0);
         wintest::AnswerConfirmation(1, nullptr);
@@ -1016,7 +995,7 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
                     if (o->editor && EdFindLine(o->editor, "one to edit") >= 0)
                         edited = o;
                 return edited != nullptr;
-            }, 10000);
+            });
             ASSERT_NE(edited, nullptr) << c.what;
             int32_t line = EdFindLine(edited->editor, "ne to edit");
             ASSERT_GE(line, 0) << c.what;
@@ -1152,7 +1131,7 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
         if (s.act)
             s.act();
         NextTick();                                 /* a tick of the timer at least */
-        bool met = PumpUntil(s.expect, 4000);
+        bool met = PumpUntil(s.expect);
         EXPECT_TRUE(met) << s.what << ": the list says \"" << Status(queues) << "\", the Queue dialog \""
                          << Status(queue) << "\"";
     }
@@ -1196,7 +1175,7 @@ TEST(AppLists, AQueueDialogShowsTheQueueOfAnyType)
         PCFSetFieldText(d, MQCA_Q_NAME, c.queue);
         PCFSetFieldText(d, MQIA_Q_TYPE, c.type);
         SendMessageA(PCFWnd(d->window), WM_COMMAND, 1, 0);
-        EXPECT_TRUE(PumpUntil([&] { return Status(d) == "Display refreshed"; }, 10000)) << Status(d);
+        EXPECT_TRUE(PumpUntil([&] { return Status(d) == "Display refreshed"; })) << Status(d);
         PumpAll();
         char text[100] = "";
         const char *desc = PCFGetValueText(d, MQCA_Q_DESC, text, sizeof text);
@@ -1256,7 +1235,7 @@ TEST(AppLists, AMessageListSummarisesAndTellsWhatWasRetrieved)
     ASSERT_NE(msgs, nullptr);
     PCFSetFieldText(msgs, MQCA_Q_NAME, "SUMMARY.Q");
     SendMessageA(PCFWnd(msgs->window), WM_COMMAND, 1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Rows(msgs) == 5; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Rows(msgs) == 5; }));
     EXPECT_EQ(Cell(msgs, 0, 10034), "DLQ: Reason(Unknown object name) QM2/TARGET.Q");
     EXPECT_EQ(Cell(msgs, 1, 10034), "plain text");
     EXPECT_EQ(Cell(msgs, 3, 10034), "Latin-1 text");
@@ -1271,7 +1250,7 @@ TEST(AppLists, AMessageListSummarisesAndTellsWhatWasRetrieved)
             if (o->definition == &PCFMessageDef && o->statusWindow && Status(o).find("retrieved") != std::string::npos)
                 shown = o;
         return shown != nullptr;
-    }, 10000);
+    });
     ASSERT_NE(shown, nullptr) << "no message dialog tells what was retrieved";
     AppSettled();
     EXPECT_EQ(Status(shown), "Only the first 10000 bytes have been retrieved from the Queue Manager");

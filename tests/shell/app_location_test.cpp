@@ -5,7 +5,6 @@
  * that leaves no window holding the location. */
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,27 +31,20 @@ static std::string StatusText(FrameWords *f)
     return WindowText(GetDlgItem(f->panel, PANEL_STATUS));
 }
 
-/* Runs the program's loop for ms, counting the put-thread ends of a
- * location that reach the main frame. */
-static int PutThreadEnds(QMS *r, int ms)
+/* The location timer's starts of a location's put thread, counted and
+ * handed on to the shell's own. */
+static LOCTIMERHOOKS shellTimerHooks;
+static int starts;
+static void CountStart(void *ctx, QMS *r)
 {
-    int ends = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == FM_PUT_ENDED && (QMS *)m.lParam == r)
-                ends++;
-            if (!ShellFilterMessage(&m))
-                DispatchMessageA(&m);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return ends;
+    starts++;
+    shellTimerHooks.startPutThread(ctx, r);
 }
 
 /* An "auto" location whose queue manager does not exist: the location
- * timer tries again only every "autod" seconds, not at every tick. */
+ * timer tries again only every "autod" seconds, not at every tick.  The
+ * ticks come at seconds of a clock set here, and each attempt is waited
+ * for to its end, whatever a busy machine makes of the real seconds. */
 TEST(AppLocation, AnAutomaticLocationWithoutItsQueueManagerIsTriedEveryAutodSeconds)
 {
     AppMain();
@@ -60,11 +52,28 @@ TEST(AppLocation, AnAutomaticLocationWithoutItsQueueManagerIsTriedEveryAutodSeco
     Prf.autod = 4;
     QMS *r = AppLocation("RAVOLT.NOWHERE");
     ASSERT_NE(r, nullptr);
+    static const struct { int second; int tried; } ticks[] = {
+        { 0, 1 }, { 1, 0 }, { 3, 0 }, { 4, 1 }, { 5, 0 }, { 7, 0 }, { 8, 1 },
+    };
+    shellTimerHooks = *LocTimerHooks();
+    LOCTIMERHOOKS counting = shellTimerHooks;
+    counting.startPutThread = CountStart;
+    LocSetTimerHooks(&counting);
+    const int64_t t = CSGetCurrentTime();
+    SetClock(t);
     r->flags |= LF_AUTO;                              /* "Auto Connect" ticked */
-    int attempts = PutThreadEnds(r, 10500);
+    for (const auto &k : ticks) {
+        starts = 0;
+        SetClock(t + k.second);
+        EXPECT_TRUE(NextTick()) << k.second;
+        EXPECT_EQ(starts, k.tried) << "at second " << k.second;
+        /* the attempt's end: the timer starts none while a thread is there */
+        EXPECT_TRUE(PumpUntil([r] { return !r->putThread.state && !(r->getThread.state & QMSTHREAD_RUNNING); }))
+            << k.second;
+    }
     r->flags &= ~LF_AUTO;
-    EXPECT_GE(attempts, 2);                           /* at 0, 4 and 8 seconds */
-    EXPECT_LE(attempts, 4);
+    LocSetTimerHooks(&shellTimerHooks);
+    SetClock(0);
     EXPECT_NE(r->status & LS_UNAVAILABLE, 0u);
     AppRemoveLocation(r);
     Prf.autod = saved;
@@ -78,11 +87,11 @@ TEST(AppLocation, AFailedConnectionSaysWhyOnTheStatusLine)
     FrameWords *f = AppMain();
     QMS *r = AppLocation("RAVOLT.ABSENT");
     ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.ABSENT") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.ABSENT") != nullptr; }));
     SetWindowTextA(GetDlgItem(f->panel, PANEL_STATUS), "");
     StartPutThread(r);                                /* as Connect does */
     std::string want = std::string("RC(2059) ") + MQReasonText(2059);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText(f).find(want) != std::string::npos; }, 10000))
+    EXPECT_TRUE(PumpUntil([&] { return StatusText(f).find(want) != std::string::npos; }))
         << StatusText(f);
     EXPECT_NE(StatusText(f).find("RAVOLT.ABSENT"), std::string::npos);
     EXPECT_NE(r->status & LS_UNAVAILABLE, 0u);
@@ -100,14 +109,14 @@ TEST(AppLocation, ALocationExpandedBeforeItConnectsIsUsedOnceItsListArrives)
     ASSERT_EQ(AppMqsc("RAVOLT.USED", "DEFINE QLOCAL(USED.ONE)\n"), 0);
     QMS *r = AppLocation("RAVOLT.USED");
     ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.USED") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.USED") != nullptr; }));
     EXPECT_EQ(r->lastUsed, 0);
     ASSERT_TRUE(ExpandLine(f, FindLine(f, "RAVOLT.USED")));
     int64_t before = LocNow();
     ASSERT_TRUE(AppConnect(r));
     ASSERT_TRUE(AppRefreshDone(20000, r));
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "USED.ONE") != nullptr; }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return r->lastUsed >= before; }, 5000)) << r->lastUsed;
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "USED.ONE") != nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return r->lastUsed >= before; })) << r->lastUsed;
     EXPECT_EQ(r->state & LST_IDLE, 0u);
     AppRemoveLocation(r);
 }
@@ -138,11 +147,11 @@ TEST(AppLocation, NewDepthsRedrawTheirLinesWithoutABatch)
     ASSERT_NE(r, nullptr);
     if (!(f->flags & FF_DEPTH))
         SendMessageA(f->window, WM_COMMAND, 885, 0);  /* View > Show Queue Depth */
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEPTH") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEPTH") != nullptr; }));
     ASSERT_TRUE(AppConnect(r));
     ASSERT_TRUE(ExpandLine(f, FindLine(f, "RAVOLT.DEPTH")));
     ASSERT_TRUE(AppRefreshDone(20000, r));
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "DEPTH.Q21") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "DEPTH.Q21") != nullptr; }));
 
     for (int i = 0; i < 11; i++)
         ASSERT_TRUE(AppPut("RAVOLT.DEPTH", ("DEPTH.Q" + std::to_string(10 + i)).c_str(), {"one"}));
@@ -153,7 +162,7 @@ TEST(AppLocation, NewDepthsRedrawTheirLinesWithoutABatch)
     batches = 0;
     DoAction(f->window, r, nullptr, 508);             /* Refresh */
     bool done = AppRefreshDone(20000, r);
-    bool shown = PumpUntil([&] { return FindLine(f, "DEPTH.Q20  (1)") != nullptr; }, 5000);
+    bool shown = PumpUntil([&] { return FindLine(f, "DEPTH.Q20  (1)") != nullptr; });
     LocSetHooks(&shellHooks);
     ASSERT_TRUE(done);
     EXPECT_TRUE(shown);
@@ -334,8 +343,8 @@ TEST(AppLocation, TheDisplayModeAndOptionWordLeaveOutLines)
     ASSERT_NE(g, nullptr);
     g->flags |= LF_FGN;
     StartPutThread(r);                                   /* its queue manager does not exist */
-    ASSERT_TRUE(PumpUntil([&] { return (r->status & LS_UNAVAILABLE) != 0; }, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return (r->status & LS_UNAVAILABLE) != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }));
     const struct { uint32_t mode, po; const char *gone, *kept; } cases[] = {
         { DM_TROUBLE_ONLY, 0, "RAVOLT.DEMO", "RAVOLT.TROUBLE" },
         { DM_NO_FOREIGN, 0, "RAVOLT.FOREIGN", "RAVOLT.DEMO" },
@@ -347,12 +356,12 @@ TEST(AppLocation, TheDisplayModeAndOptionWordLeaveOutLines)
         Shell.displayMode |= c.mode;
         Prf.po[0] |= c.po;
         LocListCommand(f->window, 0);
-        EXPECT_TRUE(PumpUntil([&] { return FindLine(f, c.gone) == nullptr; }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return FindLine(f, c.gone) == nullptr; }));
         EXPECT_NE(FindLine(f, c.kept), nullptr);
         Shell.displayMode = mode;
         Prf.po[0] = po;
         LocListCommand(f->window, 0);
-        EXPECT_TRUE(PumpUntil([&] { return FindLine(f, c.gone) != nullptr; }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return FindLine(f, c.gone) != nullptr; }));
     }
     AppRemoveLocation(g);
     AppRemoveLocation(r);
@@ -388,7 +397,7 @@ TEST(AppLocation, TheDisplayModeNamesByQueueManagerAndRepaintsOnly)
     EXPECT_EQ(FindLine(f, "RAVOLT.NAMED"), nullptr);
     Shell.displayMode = saved;
     LocListCommand(f->window, 0);
-    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.QUIET") != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.QUIET") != nullptr; }));
     AppRemoveLocation(quiet);
 }
 
@@ -454,7 +463,7 @@ TEST(AppLocation, ALocationWithUseridAndPasswordAsksForThem)
     r->flags |= LF_USRP;                              /* "Userid and Password" ticked */
     SetCursorPos(700, 400);
     ASSERT_EQ(StartPutThread(r), 0);                  /* the connection starts */
-    ASSERT_TRUE(PumpUntil([r] { return r->credDialog && IsWindow((HWND)r->credDialog); }, 10000));
+    ASSERT_TRUE(PumpUntil([r] { return r->credDialog && IsWindow((HWND)r->credDialog); }));
     HWND w = (HWND)r->credDialog;
     EXPECT_EQ(WindowText(w), "Credentials for connecting to 'RAVOLT.CREDS'");
     RECT at;                                          /* at the cursor, over every window */
@@ -468,7 +477,7 @@ TEST(AppLocation, ALocationWithUseridAndPasswordAsksForThem)
     SetWindowTextA(DDGetFieldWindow(dd, USR_PASSWORD, 0), "pw1");
     PumpAll();
     SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    ASSERT_TRUE(PumpUntil([r] { return !r->credentialsPending; }, 5000));
+    ASSERT_TRUE(PumpUntil([r] { return !r->credentialsPending; }));
     EXPECT_FALSE(IsWindow(w));
     EXPECT_STREQ(r->userId, "app");
     EXPECT_STREQ(r->password, "pw1");
@@ -489,7 +498,7 @@ TEST(AppLocation, TheFailureCommandRunsWhenTheLocationFails)
     remove(file.c_str());
     snprintf(r->failCommand, sizeof r->failCommand, "cmd /c echo %%m> \"%s\"", file.c_str());
     StartPutThread(r);                                /* as Connect does */
-    EXPECT_TRUE(PumpUntil([r] { return (r->status & LS_UNAVAILABLE) != 0; }, 10000));
+    EXPECT_TRUE(PumpUntil([r] { return (r->status & LS_UNAVAILABLE) != 0; }));
     std::string text;
     EXPECT_TRUE(PumpUntil([&] {
         FILE *in = fopen(file.c_str(), "r");
@@ -515,7 +524,7 @@ TEST(AppLocation, AnErrorWithoutDialogShowsInTheLocationsSettings)
     FrameWords *f = AppMain();
     QMS *r = AppDemo();
     ASSERT_TRUE(AppConnect(r));
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }));
     TreeRecord(f)->selLine = FindLine(f, "RAVOLT.DEMO");
     FrameCommand(f, 749);                             /* Location Settings */
     PumpAll();
@@ -532,7 +541,7 @@ TEST(AppLocation, AnErrorWithoutDialogShowsInTheLocationsSettings)
     for (const std::string &text : texts) {
         std::thread worker([&] { PCFDialogStatus(nullptr, text.c_str(), r, 5); });
         worker.join();
-        EXPECT_TRUE(PumpUntil([&] { return shown() == text.substr(0, 249); }, 5000)) << shown();
+        EXPECT_TRUE(PumpUntil([&] { return shown() == text.substr(0, 249); })) << shown();
         EXPECT_EQ(std::string(r->lastError ? r->lastError : ""), text.substr(0, 249));
     }
     SendMessageA(settings, WM_CLOSE, 0, 0);

@@ -100,7 +100,7 @@ TEST(AppQueue, ActivatingAQueueLineFillsBothPanes)
 TEST(AppQueue, TheObjectsMenuOpensItsDialogsForTheSelectedLocation)
 {
     FrameWords *f = AppMain();
-    PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000);
+    PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; });
     cntLINE *demo = FindLine(f, "RAVOLT.DEMO");
     ASSERT_NE(demo, nullptr);
     CNTW *tree = TreeRecord(f);

@@ -36,7 +36,7 @@ TEST(AppTree, AQueueListAskedBeforeConnectingArrivesWithTheQueueManager)
     ASSERT_EQ(AppMqsc("RAVOLT.TREE", "DEFINE QLOCAL(TREE.ONE)\nDEFINE QALIAS(TREE.TWO) TARGET(TREE.ONE)\n"), 0);
     QMS *r = AppLocation("RAVOLT.TREE");
     ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.TREE") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.TREE") != nullptr; }));
     EXPECT_EQ(ShellDownloadBitmap(r), ShellBitmap(BMP_DL_NOTLOADED));
     Refreshes().clear();
     ASSERT_TRUE(ExpandLine(f, FindLine(f, "RAVOLT.TREE")));
@@ -57,7 +57,7 @@ TEST(AppTree, AQueueListAskedBeforeConnectingArrivesWithTheQueueManager)
     EXPECT_TRUE(Has(lines, "TREE.ONE"));
     EXPECT_TRUE(Has(lines, "Other Queues"));
     EXPECT_FALSE(Has(lines, "Definitions not yet loaded..."));
-    EXPECT_TRUE(PumpUntil([r] { return ShellDownloadBitmap(r) == ShellBitmap(BMP_DL_DONE); }, 10000));
+    EXPECT_TRUE(PumpUntil([r] { return ShellDownloadBitmap(r) == ShellBitmap(BMP_DL_DONE); }));
 
     /* a forced refresh: the loading icon until its replies are in (the
        command server stopped meanwhile, so that none comes before the
@@ -71,7 +71,7 @@ TEST(AppTree, AQueueListAskedBeforeConnectingArrivesWithTheQueueManager)
     EXPECT_EQ(ShellDownloadBitmap(r), ShellBitmap(BMP_DL_LOADING));
     StandInFault(MQSIM_COMMAND_SERVER, 0, MQSIM_CMDSERVER_STOPPED);
     ASSERT_TRUE(AppRefreshDone(20000, r));
-    EXPECT_TRUE(PumpUntil([r] { return ShellDownloadBitmap(r) == ShellBitmap(BMP_DL_DONE); }, 10000));
+    EXPECT_TRUE(PumpUntil([r] { return ShellDownloadBitmap(r) == ShellBitmap(BMP_DL_DONE); }));
     EXPECT_TRUE(Has(ChildTexts(FindLine(f, "RAVOLT.TREE")), "TREE.ONE"));
 
     /* a permanent dynamic queue has a line only with its option on */
@@ -169,13 +169,13 @@ TEST(AppTree, ASearchIsAppliedAfterTheDelayWithoutTyping)
     f->searchTick -= 60001;                           /* as typed the delay and a moment ago */
     ShellTimerTick(Shell.mainWindow);
     EXPECT_EQ(f->searchTick, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") == nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") == nullptr; }));
     ShellTimerTick(Shell.mainWindow);                 /* no frame waits: the flag goes */
     EXPECT_FALSE(Shell.searchPending);
 
     SetWindowTextA(f->search, "");
     ApplySearch(f);
-    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }));
     Prf.sdelay = saved;
 }
 
@@ -189,18 +189,18 @@ TEST(AppTree, AQueueSearchHidesTheGroupsItEmpties)
     ASSERT_NE(f->searchQ, nullptr);
     SetWindowTextA(f->searchQ, "DEMO.REQ*");
     ApplySearch(f);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "System Queues") == nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "System Queues") == nullptr; }));
     std::vector<std::string> top = ChildTexts(FindLine(f, "RAVOLT.DEMO"));
     EXPECT_TRUE(Has(top, "DEMO.REQUEST"));
     EXPECT_FALSE(Has(top, "Other Queues"));
     SetWindowTextA(f->searchQ, "DEMO.ALI*");
     ApplySearch(f);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "Other Queues") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "Other Queues") != nullptr; }));
     EXPECT_EQ(ChildTexts(FindLine(f, "Other Queues")), std::vector<std::string>{"DEMO.ALIAS"});
     EXPECT_EQ(FindLine(f, "System Queues"), nullptr);
     SetWindowTextA(f->searchQ, "");
     ApplySearch(f);
-    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "System Queues") != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "System Queues") != nullptr; }));
     EXPECT_NE(FindLine(f, "Other Queues"), nullptr);
 
     uint32_t flags = f->flags;
@@ -222,14 +222,14 @@ TEST(AppTree, AQueueSearchHidesTheGroupsItEmpties)
         SetWindowTextA(f->searchQ, c.search);
         ApplySearch(f);
         std::string shown;
-        EXPECT_TRUE(PumpUntil([&] { return (shown = demoText()) == c.line; }, 3000))
+        EXPECT_TRUE(PumpUntil([&] { return (shown = demoText()) == c.line; }))
             << c.prefix << " " << c.search << ": " << shown;
     }
     f->flags = flags;
     SetWindowTextA(f->prefix, "*");
     SetWindowTextA(f->searchQ, "");
     ApplySearch(f);
-    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "System Queues") != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "System Queues") != nullptr; }));
 }
 
 /* A location marked "auto" (as scripts/run writes RAVOLT.DEMO) is
@@ -243,7 +243,7 @@ TEST(AppTree, AnAutomaticLocationConnectsOnTheTimerAndExpandsStraightAway)
     ASSERT_NE(r, nullptr);
     r->flags |= LF_AUTO;
     ASSERT_TRUE(PumpUntil([&] { return (r->putThread.state & 0x4) && r->commandLevel > 0; }, 20000));
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.AUTO") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.AUTO") != nullptr; }));
     Refreshes().clear();
     ASSERT_TRUE(ExpandLine(f, FindLine(f, "RAVOLT.AUTO")));
     /* sent at once: asked, or already answered (the stand-in's reply may
@@ -278,7 +278,7 @@ TEST(AppTree, ARingsLineNamesTheMemberUsedLast)
     PumpAll();
     SetWindowTextA(f->search, "RAVOLT.RING");           /* its line alone, in sight */
     ApplySearch(f);
-    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.RING") != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.RING") != nullptr; }));
     EXPECT_EQ(FindLine(f, "RING.OTHER"), nullptr);
 
     a->lastUsed -= 10;                                  /* b is used later */
@@ -286,7 +286,7 @@ TEST(AppTree, ARingsLineNamesTheMemberUsedLast)
     PumpAll();
     EXPECT_TRUE(b->status & LS_FIRSTOFRING);
     RedrawWindow(f->tree, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "RING.OTHER") != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindLine(f, "RING.OTHER") != nullptr; }));
     EXPECT_EQ(FindLine(f, "RAVOLT.RING"), nullptr);
     QMS *owner = nullptr;
     if (cntLINE *line = FindLine(f, "RING.OTHER"))

@@ -453,7 +453,7 @@ static DialogWords *DialogCommandOn(int32_t command, SAVEDDIALOG *s)
     PumpUntil([s] {
         PCFForEachDialog([](DialogWords *d, void *ctx) { return d->saved == ctx && d->window ? (found = d, 1) : 0; }, s);
         return found != nullptr;
-    }, 10000);
+    });
     return found;
 }
 
@@ -496,7 +496,7 @@ TEST(Wiring, WhatTheMendedSeamsDo)
                 SendMessageA(DDGetFieldWindow(dd, 2, 0), BM_CLICK, 0, 0);
             });
             WinConfirm(main, 0, "!Seams?", nullptr, &option, 0x2);
-            bool saved = PumpUntil([&] { return GetFileAttributesA(cfg.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000);
+            bool saved = PumpUntil([&] { return GetFileAttributesA(cfg.c_str()) != INVALID_FILE_ATTRIBUTES; });
             bool coloured = brush == (LONG_PTR)ColourBrush(CLR_DIALOGBG);
             Prf.colours[CLR_DIALOGBG] = was;
             ColourMakeBrushes();

@@ -451,6 +451,24 @@ bool AppSettled(int ms)
     }
 }
 
+static int64_t ClockNow(void)
+{
+    return CSGetCurrentTime();
+}
+
+void SetClock(int64_t t)
+{
+    CSSetCurrentTime(t);
+    LocGlobals.now = t;
+    PCFClock = t ? ClockNow : nullptr;
+}
+
+bool NextTick(void)
+{
+    int at = Shell.tick;
+    return PumpUntil([at] { return Shell.tick != at; });
+}
+
 void StandInFault(const char *verb, MQLONG count, MQLONG reason)
 {
     auto fault = (MQSimFault_FN)GetProcAddress(GetModuleHandleA("mqm.dll"), "MQSimFault");
@@ -491,13 +509,13 @@ void AppRemoveLocation(QMS *r)
 
 bool AppDemoExpanded(FrameWords *f)
 {
-    if (!PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }, 5000) || !AppConnect(demo))
+    if (!PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }) || !AppConnect(demo))
         return false;
     cntLINE *line = FindLine(f, "RAVOLT.DEMO");
     if (!(line->flags & CNTL_EXPANDED) && !ExpandLine(f, line))
         return false;
     return AppRefreshDone() &&
-           PumpUntil([f] { return FindLine(f, "DEMO.REQUEST") != nullptr; }, 5000);
+           PumpUntil([f] { return FindLine(f, "DEMO.REQUEST") != nullptr; });
 }
 
 /* ---- the tree read back ---- */

@@ -99,6 +99,11 @@ bool AppRefreshDone(int ms = 20000, QMS *location = nullptr);
  * waits for its request, every rebuild asked of the analyser thread is
  * made, and what the threads posted here is taken; false after ms. */
 bool AppSettled(int ms = 20000);
+/* The program's clocks (the program's, the locations' and the dialogs')
+ * set at one time; 0 gives them the real clock again. */
+void SetClock(int64_t t);
+/* The main frame's timer has ticked once more (at the clock set). */
+bool NextTick(void);
 /* The stand-in's fault of a verb, armed in this process (the command
  * servers' with MQSIM_COMMAND_SERVER). */
 void StandInFault(const char *verb, MQLONG count, MQLONG reason);

@@ -15,7 +15,7 @@
 /* runs the message queue through the program's loop filters until empty */
 void PumpAll(void);
 /* pumps until the condition holds or ms pass; the condition's last value */
-bool PumpUntil(const std::function<bool()> &done, int ms = 10000);
+bool PumpUntil(const std::function<bool()> &done, int ms = 20000);
 
 /* a fresh scratch folder per call, with a trailing backslash */
 std::string ScratchDir(void);

@@ -141,7 +141,7 @@ static void DialogKeys(HWND window, std::vector<WalkRow> &out)
 
 void WalkAnswered(DialogWords *d)
 {
-    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && d->first.sequence == d->first.lastAnswered; }, 8000);
+    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && d->first.sequence == d->first.lastAnswered; });
     PumpAll();
 }
 

@@ -1549,7 +1549,7 @@ static void Prepare(HWND w, uint64_t flags)
         TreeRecord(Main)->selLine = nullptr;
     if ((flags & LASTROW) && d && d->splitList) {
         Command(d, 1);               /* the list as the queue is now */
-        PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); }, 5000);
+        PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
         PumpAll();
     }
     if ((flags & (ROW | LASTROW)) && d && d->splitList && d->rowCounts[0] > 0) {
@@ -1620,14 +1620,14 @@ static void Prepare(HWND w, uint64_t flags)
         PCFSetFieldText(pane, MYPCFA_MSGID, "");
         PCFSetFieldText(pane, MYPCFA_POSITION, std::to_string(QueueDepth("RAVOLT.DEMO", WalkQueue)).c_str());
         Command(pane, 1);
-        PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); }, 3000);
+        PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); });
     }
     if ((flags & FIRST) && pane->editor) {
         PCFSetFieldText(pane, MYPCFA_MSG_TOKEN, "");
         PCFSetFieldText(pane, MYPCFA_MSGID, "");
         PCFSetFieldText(pane, MYPCFA_POSITION, "1");
         Command(pane, 1);
-        PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); }, 3000);
+        PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); });
     }
     if ((flags & BIG) && pane->editor) {
         PCFSetFieldText(pane, MYPCFA_MSG_TOKEN, "");
@@ -1664,7 +1664,7 @@ static void Prepare(HWND w, uint64_t flags)
     const char *edited = pane == Main->msgPane ? "msgpane.edited" : "dialog.edited";
     for (int tries = 0; (flags & (EDITED | UNDONE)) && tries < 3 && (!tries || Observe(w)[edited] != "yes"); tries++) {
         if (tries) {
-            PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); }, 3000);
+            PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); });
             Command(pane, 937);
         }
         for (const char *c = "walk"; *c; c++)
@@ -1792,7 +1792,7 @@ static void ListsRefreshed(HWND w)
 {
     for (DialogWords *d : { WalkDialog(w), Main->msgPane, Main->listPane })
         if (d)
-            PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && !(d->optionFlags & DO_LISTS_WAIT); }, 10000);
+            PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && !(d->optionFlags & DO_LISTS_WAIT); });
     PumpAll();
 }
 
@@ -1808,12 +1808,12 @@ static void After(HWND w, uint64_t flags)
         if (pane == Main->msgPane) {
             DialogWords *list = Main->listPane;
             Command(list, 1);            /* the queue as it is now */
-            PumpUntil([list] { return !(list->markFlags & DM_REQUEST_SENT); }, 3000);
+            PumpUntil([list] { return !(list->markFlags & DM_REQUEST_SENT); });
             PumpAll();
             PCFSelectRows(list, PCFSEL_NONE);
             SendMessageA(PCFWnd(list->splitList), LB_SETSEL, TRUE, 0);
             Command(list, 596);
-            PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); }, 3000);
+            PumpUntil([pane] { return !(pane->markFlags & DM_REQUEST_SENT); });
         } else {
             SendMessageA(PCFWnd(pane->window), WM_CLOSE, 0, 0);
         }
@@ -1985,7 +1985,7 @@ static std::string WalkCase(const Kind &k, HWND &w, const WalkRow &row, const Ex
         /* its request answered first: a window waiting for a reply takes
            no command, and a loaded machine answers late */
         if (DialogWords *d = WalkDialog(w))
-            PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); }, 10000);
+            PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
     }
     for (DialogWords *shown : { WalkDialog(w), Main->listPane, Main->msgPane })
         if (shown && shown->statusWindow)

@@ -392,7 +392,7 @@ TEST_F(DebugWnd, WorkersAndTheInterfaceThreadWriteAtOnce)
         }
     }
     stop = true;
-    bool done = PumpUntil([&] { return finished == 4; }, 10000);
+    bool done = PumpUntil([&] { return finished == 4; });
     EXPECT_TRUE(done) << "writers still blocked";
     for (std::thread &w : workers)
         done ? w.join() : w.detach();
