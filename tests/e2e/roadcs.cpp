@@ -87,7 +87,7 @@ void SecondFrame(Road *r)
         return;
     }
     HWND second = nullptr;
-    E2EUntil(10000, [&] {
+    E2EUntil(E2E_WINDOW_MS, [&] {
         for (HWND w : E2ETopWindows(r->program.pid)) {
             char cls[32] = "";
             GetClassNameA(w, cls, sizeof cls);
@@ -101,7 +101,7 @@ void SecondFrame(Road *r)
         return;
     }
     std::string why;
-    if (!E2EUntil(10000, [&] { return PanelReadable(second, &why); }, 100))
+    if (!E2EUntil(E2E_WINDOW_MS, [&] { return PanelReadable(second, &why); }, 100))
         Fail(r, step, "the second frame: " + why);
 
     /* Alt+Q: the second frame's Search Queues field comes or goes, the
@@ -110,11 +110,12 @@ void SecondFrame(Road *r)
     bool shown = field && IsWindowVisible(field), firstShown = firstField && IsWindowVisible(firstField);
     if (!KeyIn(second, 'Q', false, false, true))
         Fail(r, step, "the second frame does not come forward");
-    if (!Visible(field, !shown, 10000))
+    if (!Visible(field, !shown, E2E_WINDOW_MS))
         Fail(r, step, "Alt+Q did not toggle the second frame's Search Queues field");
     if (firstField && IsWindowVisible(firstField) != firstShown)
         Fail(r, step, "Alt+Q in the second frame toggled the first frame's field");
-    if (field && !IsWindowVisible(field) && (!KeyIn(second, 'Q', false, false, true) || !Visible(field, true, 10000)))
+    if (field && !IsWindowVisible(field) &&
+        (!KeyIn(second, 'Q', false, false, true) || !Visible(field, true, E2E_WINDOW_MS)))
         Fail(r, step, "a second Alt+Q did not bring the second frame's Search Queues field back");
     if (field)
         SendMessageA(field, WM_SETTEXT, 0, (LPARAM) "E2E.");
@@ -141,12 +142,12 @@ void SecondFrame(Road *r)
     HWND list = MessageList(second), firstList = MessageList(first);
     bool firstListShown = firstList && IsWindowVisible(firstList);
     KeyIn(second, 'E', true);
-    if (!Visible(list, false, 10000))
+    if (!Visible(list, false, E2E_WINDOW_MS))
         Fail(r, step, "Ctrl+E did not expand the second frame's edit panel");
     if (firstList && IsWindowVisible(firstList) != firstListShown)
         Fail(r, step, "Ctrl+E in the second frame changed the first frame");
     KeyIn(second, 'E', true);
-    if (list && !Visible(list, true, 10000))
+    if (list && !Visible(list, true, E2E_WINDOW_MS))
         Fail(r, step, "a second Ctrl+E did not bring the second frame's list back");
     E2EShot(second, "road-08-second-frame");
 
@@ -154,7 +155,7 @@ void SecondFrame(Road *r)
        named in its title */
     KeyIn(second, 'L', true);
     HWND drask = nullptr;
-    E2EUntil(10000, [&] {
+    E2EUntil(E2E_WINDOW_MS, [&] {
         for (HWND w : E2ETopWindows(r->program.pid)) {
             char cls[32] = "";
             GetClassNameA(w, cls, sizeof cls);
@@ -173,7 +174,7 @@ void SecondFrame(Road *r)
 
     /* the second frame closed: the program goes on in the first */
     PostMessageA(second, WM_CLOSE, 0, 0);
-    if (!E2EUntil(10000, [second] { return !IsWindow(second); }, 100))
+    if (!E2EUntil(E2E_WINDOW_MS, [second] { return !IsWindow(second); }, 100))
         Fail(r, step, "the second frame did not close");
     if (E2EEnded(&r->program, 500) || !Answers(first))
         Fail(r, step, "closing the second frame ended the program or its first frame");
@@ -197,7 +198,7 @@ void SilentServer(Road *r)
     ClickLine(Tree(r), 8);                           /* the location's line */
     CommandServer(r, step, true);
     E2ECommand(r->frame, 542);                       /* Objects, Queue Manager */
-    HWND qm = E2EWaitWindow(r->program.pid, "/Queue Manager", 10000);
+    HWND qm = E2EWaitWindow(r->program.pid, "/Queue Manager", E2E_WINDOW_MS);
     if (!qm) {
         Fail(r, step, "no Queue Manager dialog while the command server is silent");
         CommandServer(r, step, false);
@@ -220,13 +221,13 @@ void SilentServer(Road *r)
     if (n != (int)r->queues[RQ_TEXT].size())
         Fail(r, step, "the list of E2E.TEXT shows " + std::to_string(n) + " rows");
     E2ECommand(r->frame, 533);                       /* Objects, Queue */
-    HWND queue = E2EWaitWindow(r->program.pid, "/Queue", 10000, qm);
+    HWND queue = E2EWaitWindow(r->program.pid, "/Queue", E2E_WINDOW_MS, qm);
     if (!queue || !Answers(queue))
         Fail(r, step, "the Queue dialog did not open while the command server is silent");
     else
         PostMessageA(queue, WM_CLOSE, 0, 0);
     std::string missing;
-    if (!TreeShowsRoad(r, 5000, &missing))
+    if (!TreeShowsRoad(r, E2E_WINDOW_MS, &missing))
         Fail(r, step, "queues missing from the tree: " + missing);
     if (!Answers(qm) || !Answers(r->frame))
         Fail(r, step, "a window does not answer while the command server is silent");

@@ -228,7 +228,10 @@ TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
     QMS *r = Location("QM1", 0, 0, 300);
     uint64_t start = MQETick();
-    Connect(r);
+    /* both threads come and go within the scaled interval: their ends
+       are waited for, not the moment both are set up, which a starved
+       test thread can miss */
+    ASSERT_EQ(StartPutThread(r), 0);
     ASSERT_TRUE(WaitFor([r] {
         return MQEState(&r->putThread) == 0 && MQEState(&r->getThread) == 0 &&
                Main.Count(FM_PUT_ENDED, r) > 0 && Main.Count(FM_GET_ENDED, r) > 0;

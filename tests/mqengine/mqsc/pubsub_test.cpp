@@ -502,10 +502,12 @@ TEST_F(Broker, TheCommandEngineSendsAQueryAndTakesItsAnswer)
         Take();
     ASSERT_FALSE(got.empty());
     Answer(got[0]);
-    for (int i = 0; i < 50 && got.size() < 3; i++) {
+    /* the update and the deregistration, each answered as it comes */
+    EXPECT_TRUE(WaitFor([&] {
         if (Take() == 0)
             Answer(got.back());
-    }
+        return got.size() >= 3;
+    })) << got.size();
     EXPECT_TRUE(WaitFor([] {
         std::lock_guard<std::mutex> g(answersLock);
         return !called.empty();
