@@ -4,6 +4,7 @@
  * there, and damaged or surplus records change nothing they should not. */
 #include "agenttest.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "cs.h"
@@ -47,8 +48,14 @@ TEST_F(AgentTest, ARoundTripMeasuresTheResponseTime)
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
     QMS *r = Connected("QM1");
     r->status |= LS_NORESPONSE;
+    /* the record held at its put until it is seen outstanding: its answer
+       could otherwise be in before the look */
+    static std::atomic<bool> seen;
+    seen = false;
+    Rec.Hold("MQPUT", MQELocOf(r)->replyQ, [] { return seen.load(); });
     ASSERT_EQ(PostMonMsg(r, 0), 0);
     EXPECT_EQ(MonOutstanding(), 1);
+    seen = true;
     ASSERT_TRUE(WaitFor([r] { return r->monitorCount == 1; }));
     auto puts = Rec.Of("MQPUT", MQELocOf(r)->replyQ);
     ASSERT_EQ(puts.size(), 1u);
