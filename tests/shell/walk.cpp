@@ -139,12 +139,6 @@ static void DialogKeys(HWND window, std::vector<WalkRow> &out)
     out.insert(out.end(), keys.begin(), keys.end());
 }
 
-void WalkAnswered(DialogWords *d)
-{
-    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && d->first.sequence == d->first.lastAnswered; });
-    PumpAll();
-}
-
 DialogWords *WalkDialog(HWND window)
 {
     return window && !FrameOf(window) ? PCFDialogOf(window) : nullptr;

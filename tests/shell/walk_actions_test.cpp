@@ -58,7 +58,7 @@ static void Command(DialogWords *d, int32_t id)
 static void Refresh(DialogWords *d)
 {
     Command(d, 1);
-    WalkAnswered(d);
+    AppSettled();
 }
 
 /* The object typed into the dialog's name field, and shown. */
@@ -749,8 +749,7 @@ TEST(Walk, EveryActionOfEveryDefinitionTakesEffect)
         Snapshot before = Observe(w);
         SetWindowTextA(PCFWnd(d->statusWindow), "");
         Command(d, t.id);
-        if (IsWindow(w) && PCFDialogOf(w) == d)
-            WalkAnswered(d);
+        AppSettled();                /* its replies in (a list keeps no answered sequence) */
         bool alive = IsWindow(w) && PCFDialogOf(w) == d;
         std::string status = alive ? WindowText(PCFWnd(d->statusWindow)) : "";
         bool said = !*t.status || Said(alive ? d : nullptr, status, t.status);

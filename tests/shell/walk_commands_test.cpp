@@ -1635,7 +1635,7 @@ static void Prepare(HWND w, uint64_t flags)
         PCFSetFieldText(pane, MQCA_Q_NAME, "WALK.BIG");
         PCFSetFieldText(pane, MYPCFA_POSITION, "1");
         Command(pane, 1);
-        WalkAnswered(pane);          /* the big message takes longer than the waits above */
+        AppSettled();                /* the big message in, however long it takes */
     }
     if (flags & STEP)
         Command(pane, 563);
