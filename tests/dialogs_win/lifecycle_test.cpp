@@ -185,6 +185,20 @@ TEST_F(Life, TextsPostedFromAWorkerShowWhenHandled)
     before = Blocks();
     std::thread([&ghost] { PCFDialogStatus(&ghost, "lost", nullptr, 0); }).join();
     EXPECT_EQ(Blocks(), before);
+    /* and so does a worker's text posted while the window goes, after
+       the texts waiting for it were dropped */
+    static DialogWords *going;
+    going = Open(&PCFQueueDef);
+    ASSERT_NE(going, nullptr);
+    PCFSHELLHOOKS late = {};
+    late.removeModeless = [](void *, HWND) {
+        std::thread([] { PCFDialogStatus(going, "late", nullptr, 0); }).join();
+    };
+    PCFSetShellHooks(&late);
+    Close(going);
+    PCFSetShellHooks(nullptr);
+    Pump();
+    EXPECT_EQ(Blocks(), before);
 }
 
 TEST_F(Life, TheRepeatCommand)
