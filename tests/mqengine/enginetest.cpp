@@ -340,6 +340,7 @@ static void MQENTRY RecGET(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID gmo, MQLONG 
 static void MQENTRY RecPUT(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID pmo, MQLONG length, PMQVOID buffer,
                            PMQLONG cc, PMQLONG rc)
 {
+    Rec.putsInCall++;
     MQCall c;
     c.verb = "MQPUT";
     c.hconn = h;
@@ -359,6 +360,7 @@ static void MQENTRY RecPUT(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID pmo, MQLONG 
     c.cc = *cc;
     c.rc = *rc;
     Keep(c);
+    Rec.putsInCall--;
 }
 
 /* MQINQ and MQSET share their parameters; an MQSET keeps its first

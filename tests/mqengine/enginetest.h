@@ -68,6 +68,9 @@ struct Recorder {
     std::function<void(MQLONG count, const MQLONG *selectors, MQLONG intCount, MQLONG *ints)> onInq;
     /* called on the caller's thread after each call is recorded */
     std::function<void(const MQCall &)> onCall;
+    /* MQPUTs begun and not yet recorded: a put is kept once the stand-in
+     * returns, and its message may be answered before that */
+    std::atomic<int> putsInCall{0};
 
     void Clear();
     std::vector<MQCall> Of(const std::string &verb, const std::string &object = "");
