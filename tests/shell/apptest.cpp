@@ -507,15 +507,27 @@ void AppRemoveLocation(QMS *r)
     AppSettled();
 }
 
+/* A step that did not come, said (false). */
+static bool NotCome(const char *step)
+{
+    fprintf(stderr, "not come in time: %s\n", step);
+    return false;
+}
+
 bool AppDemoExpanded(FrameWords *f)
 {
-    if (!PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }) || !AppConnect(demo))
-        return false;
+    if (!PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }))
+        return NotCome("the demo location's tree line");
+    if (!AppConnect(demo))
+        return NotCome("the demo location connected, its command level known");
     cntLINE *line = FindLine(f, "RAVOLT.DEMO");
     if (!(line->flags & CNTL_EXPANDED) && !ExpandLine(f, line))
-        return false;
-    return AppRefreshDone() &&
-           PumpUntil([f] { return FindLine(f, "DEMO.REQUEST") != nullptr; });
+        return NotCome("the demo location's line expanded");
+    if (!AppRefreshDone())
+        return NotCome("the demo location's refresh done");
+    if (!PumpUntil([f] { return FindLine(f, "DEMO.REQUEST") != nullptr; }))
+        return NotCome("the demo queue's tree line");
+    return true;
 }
 
 /* ---- the tree read back ---- */

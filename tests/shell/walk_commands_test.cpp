@@ -1904,7 +1904,7 @@ static void After(HWND w, uint64_t flags)
 /* A step of the start that did not come, said. */
 static bool Late(const char *step)
 {
-    printf("the walk's start: not come in time: %s\n", step);
+    fprintf(stderr, "the walk's start: not come in time: %s\n", step);
     return false;
 }
 
