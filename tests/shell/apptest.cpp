@@ -507,8 +507,7 @@ void AppRemoveLocation(QMS *r)
     AppSettled();
 }
 
-/* A step that did not come, said (false). */
-static bool NotCome(const char *step)
+bool AppNotCome(const char *step)
 {
     fprintf(stderr, "not come in time: %s\n", step);
     return false;
@@ -517,16 +516,16 @@ static bool NotCome(const char *step)
 bool AppDemoExpanded(FrameWords *f)
 {
     if (!PumpUntil([f] { return FindLine(f, "RAVOLT.DEMO") != nullptr; }))
-        return NotCome("the demo location's tree line");
+        return AppNotCome("the demo location's tree line");
     if (!AppConnect(demo))
-        return NotCome("the demo location connected, its command level known");
+        return AppNotCome("the demo location connected, its command level known");
     cntLINE *line = FindLine(f, "RAVOLT.DEMO");
     if (!(line->flags & CNTL_EXPANDED) && !ExpandLine(f, line))
-        return NotCome("the demo location's line expanded");
+        return AppNotCome("the demo location's line expanded");
     if (!AppRefreshDone())
-        return NotCome("the demo location's refresh done");
+        return AppNotCome("the demo location's refresh done");
     if (!PumpUntil([f] { return FindLine(f, "DEMO.REQUEST") != nullptr; }))
-        return NotCome("the demo queue's tree line");
+        return AppNotCome("the demo queue's tree line");
     return true;
 }
 

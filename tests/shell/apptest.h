@@ -99,6 +99,8 @@ bool AppRefreshDone(int ms = 20000, QMS *location = nullptr);
  * waits for its request, every rebuild asked of the analyser thread is
  * made, and what the threads posted here is taken; false after ms. */
 bool AppSettled(int ms = 20000);
+/* A step that did not come in time, said on stderr; false. */
+bool AppNotCome(const char *step);
 /* The program's clocks (the program's, the locations' and the dialogs')
  * set at one time; 0 gives them the real clock again. */
 void SetClock(int64_t t);

@@ -1901,30 +1901,23 @@ static void After(HWND w, uint64_t flags)
 
 /* ---- the setting ---- */
 
-/* A step of the start that did not come, said. */
-static bool Late(const char *step)
-{
-    fprintf(stderr, "the walk's start: not come in time: %s\n", step);
-    return false;
-}
-
 static bool Settle(void)
 {
     Main = AppMain();
     if (!AppDemoExpanded(Main))
-        return Late("the demo location connected and expanded");
+        return false;                /* it says which of its steps */
     AppMqsc("RAVOLT.DEMO", "DEFINE QLOCAL('WALK.MSGS') REPLACE\nDEFINE QLOCAL('WALK.Q') DESCR('walked') REPLACE\n"
                            "DEFINE QLOCAL('WALK.BIG') REPLACE\n");
     std::string big(Prf.maxm > 0 ? (size_t)Prf.maxm + 5000 : 20000, 'x');
     if (!AppPut("RAVOLT.DEMO", WalkQueue, { "first <a>walk</a>", "second", "third" }) ||
         !AppPut("RAVOLT.DEMO", "WALK.BIG", { big.c_str() }))
-        return Late("the walk's messages put");
+        return AppNotCome("the walk's messages put");
     DoAction(Main->window, AppDemo(), nullptr, 508);
     if (!AppRefreshDone())
-        return Late("the refresh done");
+        return AppNotCome("the walk's start: refresh done");
     cntLINE *q = FindLine(Main, WalkQueue);
     if (!q)
-        return Late("the walk's queue in the tree");
+        return AppNotCome("the walk's queue in the tree");
     TreeActivated(Main, q);
     PumpUntil([] { return Main->listPane->rowCounts[0] >= 3; }, 5000);
     DialogWords *list = Main->listPane;
@@ -1936,7 +1929,7 @@ static bool Settle(void)
        once it is connected, made and settled before the first row: landing
        in a row it is a refresh that row never asked for */
     if (!PumpUntil([] { return AppDemo()->lastAutoRefresh != 0; }, 20000) || !AppRefreshDone())
-        return Late("the first automatic refresh done");
+        return AppNotCome("the walk's start: first automatic refresh done");
     AnswerQuestions(0);
     Prf.po[2] |= 0x40000u;        /* Exit asks first */
     return true;
