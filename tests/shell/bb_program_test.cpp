@@ -278,26 +278,51 @@ static std::string KeyLine(const std::string &text, const std::string &key)
     return text.substr(at, text.find_first_of("\r\n", at) - at);
 }
 
-/* The program has taken in what the display server made of what it has
- * asked so far (a late answer to the frame's showing would undo a
- * maximising done before it): it sends its requests before it waits for
- * a message, so once it answers ours they are sent; a round trip of our
- * own to the same server (a pixel of the screen read) comes back after
- * the server has handled them and sent their events; and the program
- * reads the events that came before it takes its next message.  Twice:
- * an event may make the program ask again. */
-static bool DisplayCaughtUp(HWND frame)
+/* The program has answered a message of ours: what it was doing when we
+ * asked is done. */
+static bool Answered(HWND frame)
 {
-    for (int i = 0; i < 2; i++) {
-        DWORD_PTR ignored;
-        if (!SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_BLOCK, 30000, &ignored))
-            return false;
-        HDC screen = GetDC(nullptr);
-        GetPixel(screen, 0, 0);
-        ReleaseDC(nullptr, screen);
-    }
     DWORD_PTR ignored;
     return SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_BLOCK, 30000, &ignored) != 0;
+}
+
+/* Posts msg to the frame so that the program takes it only after what
+ * the display server had sent it before now.  Wine reads a thread's
+ * display events when the thread waits for a message, and in a thread
+ * that keeps finding messages once it has taken about a hundred without
+ * waiting (it counts two for each and looks past two hundred), so a
+ * message posted behind a hundred and one empty ones comes after one of
+ * the two.  The program's requests so far are sent once it has answered
+ * a message of ours (its showing sends them at once), and a round trip
+ * of ours to the same server (a pixel of the screen read) comes back
+ * once the server has handled them and sent their events.  Wine without
+ * a window manager leaves a maximised window at its normal size on the
+ * display, so the display's answer to the frame's showing, taken in after
+ * a maximising, undoes it: the user's maximising and the closing that
+ * reads the placement come after that answer. */
+static bool PostAfterDisplay(HWND frame, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Answered(frame))
+        return false;
+    HDC screen = GetDC(nullptr);
+    GetPixel(screen, 0, 0);
+    ReleaseDC(nullptr, screen);
+    for (int i = 0; i < 101; i++)
+        if (!PostMessageA(frame, WM_NULL, 0, 0))
+            return false;
+    return PostMessageA(frame, msg, wp, lp) != 0;
+}
+
+/* The user's maximising, as the frame's maximise box does it, after the
+ * display's answer to the showing; true once the frame is maximised and
+ * has laid out its panels for it. */
+static bool Maximise(HWND frame)
+{
+    if (!PostAfterDisplay(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0))
+        return false;
+    for (DWORD start = GetTickCount(); !IsZoomed(frame) && GetTickCount() - start < 30000;)
+        Sleep(50);
+    return IsZoomed(frame) && Answered(frame);
 }
 
 /* The width of a frame's queue-manager panel. */
@@ -352,13 +377,12 @@ TEST(Program, TheFrameComesBackAsItWasLeft)
            it back for as long as its work lasts */
         for (DWORD start = GetTickCount(); run && !IsZoomed(frame) && GetTickCount() - start < 30000;)
             Sleep(50);
-        ASSERT_TRUE(DisplayCaughtUp(frame)) << run;      /* the user acts on the frame as shown */
+        ASSERT_TRUE(Answered(frame)) << run;            /* its start-up step done */
         EXPECT_EQ(IsZoomed(frame) != 0, run > 0) << run;
         if (!run) {
             GetWindowRect(frame, &normal);
             EXPECT_EQ(PanelWidth(frame), 300);
-            ShowWindow(frame, SW_MAXIMIZE);
-            EXPECT_TRUE(IsZoomed(frame));
+            ASSERT_TRUE(Maximise(frame));
             int stretched = PanelWidth(frame);
             DragPanelEdge(frame, 120);
             dragged = PanelWidth(frame);
@@ -373,8 +397,7 @@ TEST(Program, TheFrameComesBackAsItWasLeft)
                                                    << now.bottom;
             EXPECT_EQ(std::to_string(PanelWidth(frame)) + " 300", kept);
         }
-        ASSERT_TRUE(DisplayCaughtUp(frame)) << run;      /* the placement it keeps is the one shown */
-        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(PostAfterDisplay(frame, WM_CLOSE, 0, 0)) << run;   /* it keeps the placement shown */
         EXPECT_EQ(p.WaitExit(30000), 0) << run;
         std::string written = ReadAll(dir + "\\RAVOLT.CFG");
         if (!run) {
