@@ -18,9 +18,11 @@ endfunction()
 #   CLIPBOARD: the test puts text on the clipboard or reads it back; the
 #   clipboard is one for every process of the wineserver, so such tests
 #   never run at the same time.
-#   SESSION: a long window test that takes the foreground, the focus and
-#   the clipboard all the time runs in a Wine session and on a display of
-#   its own (scripts/wine-run), beside every other test.
+#   SESSION: a window test that reads the focus (lost whenever another
+#   test's window is brought to the front), or a long one that takes the
+#   foreground, the focus and the clipboard all the time, runs in a Wine
+#   session and on a display of its own (scripts/wine-run), beside every
+#   other test.
 function(ravolt_add_test)
   cmake_parse_arguments(T "DISPLAY;CLIPBOARD;SESSION" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(T_DISPLAY AND NOT RAVOLT_WINDOWS)

@@ -85,13 +85,7 @@ TEST(DDConfirm, DontShowAgainTakesEffectAtOnce)
         caption = buf;
         HWND check = DDGetFieldWindow(dd, CONFIRM_AGAIN, 0);
         EXPECT_TRUE(check && IsWindowVisible(check));
-        /* the focus is ours to read only while another test's window is
-         * not in front */
-        DWORD front = 0;
-        GetWindowThreadProcessId(GetForegroundWindow(), &front);
-        if (front == GetCurrentProcessId()) {
-            EXPECT_EQ(GetFocus(), DDGetFieldWindow(dd, 2, 0));
-        }
+        EXPECT_EQ(GetFocus(), DDGetFieldWindow(dd, 2, 0));
         EXPECT_TRUE(DDTestShot(dd->root.hwnd, "dd_confirm"));
         RECT q = DDTestRect(dd, CONFIRM_QUESTION), yes = DDTestRect(dd, 1), no = DDTestRect(dd, 2);
         RECT client;
