@@ -102,11 +102,14 @@ static int read_subblocks(PRFIN *in, QMS *r, char *token, uint32_t *q, int len)
 }
 
 /* What a read could not take, told once at its end: a line per block
- * not read, naming the file and the line. */
+ * not read, naming the file and the line; eight at the most, each whole
+ * (room for eight naming a file at the longest path Windows gives), then
+ * "...". */
 struct READNOTES {
     const char *file;
-    char text[1200];
+    char text[8 * 560 + 8];
     int count;
+    int cut;                           /* "..." written: nothing more */
 };
 
 static int line_of(const PRFIN *in)
@@ -119,14 +122,18 @@ static int line_of(const PRFIN *in)
 
 static void note(READNOTES *n, const PRFIN *in, const char *what, const char *name)
 {
+    if (n->cut)
+        return;
     size_t used = strlen(n->text);
-    if (++n->count > 8) {
-        if (n->count == 9 && used + 5 < sizeof n->text)
-            strcat(n->text, "...\n");
+    char line[sizeof n->text];
+    int len = snprintf(line, sizeof line, "Configuration file '%s', line %d: %s '%s'\n", n->file,
+                       line_of(in), what, name);
+    if (++n->count <= 8 && len > 0 && used + (size_t)len + 5 <= sizeof n->text) {
+        memcpy(n->text + used, line, (size_t)len + 1);
         return;
     }
-    snprintf(n->text + used, sizeof n->text - used, "Configuration file '%s', line %d: %s '%s'\n",
-             n->file, line_of(in), what, name);
+    strcat(n->text, "...\n");         /* the room for it is always kept */
+    n->cut = 1;
 }
 
 static void tell_notes(const READNOTES *n)
@@ -220,7 +227,7 @@ void CfgReadText(const char *text, size_t length, CSTREE **tree)
 {
     PRFIN in;
     PrfOpenText(&in, text, length);
-    READNOTES notes = { "(text)", "", 0 };
+    READNOTES notes = { "(text)", "", 0, 0 };
     read_locations(&in, tree, LocNow(), &notes);
     tell_notes(&notes);
 }
@@ -247,7 +254,7 @@ void CfgFileRead(const char *path, CSTREE **tree, int report, char *errorText)
     }
     if (program)
         CfgStatus |= CFG_STATUS_PRESENT;
-    READNOTES notes = { path, "", 0 };
+    READNOTES notes = { path, "", 0, 0 };
     read_locations(&in, tree, readTime, &notes);
     PrfClose(&in);
     tell_notes(&notes);

@@ -416,6 +416,19 @@ TEST_F(Fixture, RefusedAndDamagedBlocksDoNotLoseTheirNeighbours)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Configuration file '" + cfg + "', line 3: a location given before is given "
               "again and not read: '" + qm + " \"" + name.substr(0, 99) + "\"'\n");
+    /* past eight, the lines stop at a whole one and say there is more */
+    boxes.clear();
+    std::string many = "AP:\nQM:A \"first\" 0 0\n", told;
+    for (int i = 0; i < 10; i++) {
+        many += "QM:A \"again\" 0 0\n";
+        if (i < 8)
+            told += "Configuration file '" + cfg + "', line " + std::to_string(i + 3) +
+                    ": a location given before is given again and not read: 'A \"again\"'\n";
+    }
+    Spit(cfg, many);
+    Load();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, told + "...\n");
     /* a file read whole without fault says nothing */
     boxes.clear();
     Spit(cfg, "AP:\nQM:A \"first\" 0 0\nMQS:\n\"X\"\n");
