@@ -25,6 +25,15 @@ static fs::path TestFolder(const char *name)
     return p;
 }
 
+/* The shorter of a folder's absolute name and its name from here: the
+ * trace folder takes at most 149 characters, and the temporary folder
+ * may lie anywhere (a checkout at a long path keeps it in its build). */
+static std::string ShortName(const fs::path &dir)
+{
+    std::string full = dir.string(), here = fs::relative(dir).string();
+    return here.empty() || here.size() >= full.size() ? full : here;
+}
+
 static std::vector<std::string> ReadLines(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -65,9 +74,11 @@ static int BlanksAfterPrefix(const std::string &line)
 TEST(Trace, LinesIndentationAndThreads)
 {
     fs::path dir = TestFolder("ravolt_trace_test");
-    std::string d = dir.string();
+    EXPECT_EQ(CSSetTraceDir(std::string(148, 'd').c_str()), 0);  /* 149 with its separator */
+    EXPECT_EQ(CSSetTraceDir(std::string(149, 'd').c_str()), 1);  /* too long: the last kept */
+    std::string d = ShortName(dir);
+    ASSERT_LT(d.size(), 149u) << d;
     ASSERT_EQ(CSSetTraceDir(d.c_str()), 0);
-    EXPECT_EQ(CSSetTraceDir(std::string(149, 'd').c_str()), 1);  /* too long: kept */
     ASSERT_EQ(CSTraceOpen("first.trc"), 0);
     EXPECT_EQ(CSTraceIsOn(), 1);
     EXPECT_EQ(CSTraceOpen("second.trc"), 0);
