@@ -232,17 +232,6 @@ int CountedReply(QMS *r, int32_t *stop, MQHCONN h, MQMD *md, void *data, int32_t
     return rc;
 }
 
-/* Asks the location's queue manager for its attributes through the engine
- * and waits until the reply has been through the agent. */
-void Inquire(QMS *r)
-{
-    std::vector<uint8_t> msg = PcfCommand(MQCMD_INQUIRE_Q_MGR);
-    int before = repliesDone;
-    ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
-                                (uint32_t)msg.size()), 0);
-    ASSERT_TRUE(PumpUntil([&] { return repliesDone > before; }));
-}
-
 std::vector<std::string> Banners(const std::vector<std::string> &lines, size_t from)
 {
     std::vector<std::string> banners;
@@ -250,6 +239,31 @@ std::vector<std::string> Banners(const std::vector<std::string> &lines, size_t f
         if (lines[i].rfind("**********", 0) == 0)
             banners.push_back(lines[i]);
     return banners;
+}
+
+/* Asks the location's queue manager for its attributes through the engine
+ * and waits until the reply has been through the agent and, with requests
+ * shown, the request is in the view whole: the put thread writes it once
+ * its put is done, so the reply may be in first; its banner seen, the
+ * rest is written once the dump's lock is free. */
+void Inquire(QMS *r)
+{
+    std::vector<uint8_t> msg = PcfCommand(MQCMD_INQUIRE_Q_MGR);
+    int before = repliesDone;
+    size_t shown = ViewLines().size();
+    ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
+                                (uint32_t)msg.size()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return repliesDone > before; }));
+    if (!debugSwitches.requests)
+        return;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<std::string> banners = Banners(ViewLines(), shown);
+        return std::find(banners.begin(), banners.end(), "********** > Test QMDBG QMDBG **********") !=
+               banners.end();
+    }));
+    CSLockGlobal(CSLOCK_DUMP);
+    CSUnlockGlobal(CSLOCK_DUMP);
+    PumpAll();
 }
 
 }  // namespace
