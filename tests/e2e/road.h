@@ -64,6 +64,10 @@ bool HoldKeys(Road *r, std::initializer_list<WORD> keys, bool down);
 HWND MessageList(HWND frame);
 int ListRows(Road *r);
 int OpenFromTree(Road *r, const char *step, const char *queue, int rows);
+/* The frame's message list's dialog (its split list's pane's parent);
+   the list read again by its Refresh: whether the read's answer came */
+HWND MessageListDialog(HWND frame);
+bool RefreshList(Road *r);
 
 /* object dialogs */
 HWND FieldEditor(HWND dialog);

@@ -262,6 +262,27 @@ int Launch(Road *r, const char *step)
     return 0;
 }
 
+HWND MessageListDialog(HWND frame)
+{
+    HWND list = MessageList(frame);
+    HWND pane = list ? GetParent(list) : nullptr;
+    return pane ? GetParent(pane) : nullptr;
+}
+
+/* What ends a list's read: its own text, or the reason it failed. */
+static bool ReadAnswer(const std::string &said)
+{
+    return said == "Display refreshed" || said.find("RC(") != std::string::npos;
+}
+
+bool RefreshList(Road *r)
+{
+    HWND d = MessageListDialog(r->frame);
+    MarkStatus(d);
+    E2EDo(d, 1);
+    return StatusAnswer(d, ReadAnswer, E2E_QMGR_MS) == "Display refreshed";
+}
+
 /* Opens a queue's message list from its tree line (a double click) and
  * waits for the list to hold rows rows: the rows it holds. */
 int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
@@ -270,6 +291,7 @@ int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
     RECT rc = {};
     GetClientRect(tree, &rc);
     std::string want = std::string("E2EQM/") + queue;
+    bool shown = E2EText(r->frame).find(want + "]") != std::string::npos;
     bool found = false;
     for (int y = 2; y < rc.bottom && !found; y += 3) {
         ClickLine(tree, y);
@@ -282,6 +304,13 @@ int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
         Fail(r, step, std::string(queue) + " has no tree line");
         return -1;
     }
+    /* a list the frame showed already may still hold the rows as they
+       were before the last change (an updated message's row where it
+       was), its own refresh not yet come: it is read again, as a user
+       does, and its answer waited for */
+    if (shown && !RefreshList(r))
+        Fail(r, step, "the list of " + want + " was not read again: \"" +
+                          DialogStatus(MessageListDialog(r->frame)) + "\"");
     int n = -1;
     E2EUntil(E2E_QMGR_MS, [&] {
         n = ListRows(r);

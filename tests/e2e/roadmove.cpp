@@ -30,8 +30,7 @@ static HWND ListPane(Road *r)
 
 static HWND ListDialog(Road *r)
 {
-    HWND pane = ListPane(r);
-    return pane ? GetParent(pane) : nullptr;
+    return MessageListDialog(r->frame);
 }
 
 static std::string ListStatus(Road *r)
@@ -181,9 +180,10 @@ bool RoadActRows(Road *r, const char *step, RoadAct act, const char *queue, cons
     int shown = depth > 100 ? 100 : (int)depth;
     if (E2EText(r->frame).find(want + "]") == std::string::npos) {
         OpenFromTree(r, step, queue, shown);
-    } else {                                       /* the list refreshed, as a user does first */
-        E2EDo(ListDialog(r), 1);
-        E2EUntil(E2E_QMGR_MS, [&] { return ListRows(r) == shown; });
+    } else if (!RefreshList(r) || !E2EUntil(E2E_QMGR_MS, [&] { return ListRows(r) == shown; })) {
+        /* the list refreshed, as a user does first */
+        Fail(r, step, "the list of " + std::string(queue) + " was not read again: \"" + ListStatus(r) + "\"");
+        return false;
     }
     E2EBringForward(r->frame);
     if (!SwitchAll(r, rows.empty())) {

@@ -31,10 +31,11 @@ static std::string LastCopied;      /* the pane's text as last copied */
  * then its Open command; the message comes into the frame's message pane.
  * The pane's Message dialog once it shows a message other than the one
  * it showed (the road never opens the message shown), or null with the
- * failure logged. */
+ * failure logged.  What it showed is copied before the open: a message
+ * edited and saved since the last copy shows other text than that copy,
+ * and would be taken for the new one. */
 static HWND OpenMessage(Road *r, const char *step, int row)
 {
-    std::string was = LastCopied;
     HWND list = MessageRows(r);
     HWND pane = E2EFindChild(r->frame, "PCFData", 24);
     if (!list || !pane) {
@@ -42,6 +43,7 @@ static HWND OpenMessage(Road *r, const char *step, int row)
         return nullptr;
     }
     HWND dialog = GetParent(pane);
+    std::string was = PaneText(dialog);
     E2EBringForward(r->frame);
     HWND lists = list;
     char cls[64] = "";
