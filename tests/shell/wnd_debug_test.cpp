@@ -242,10 +242,12 @@ std::vector<std::string> Banners(const std::vector<std::string> &lines, size_t f
 }
 
 /* Asks the location's queue manager for its attributes through the engine
- * and waits until the reply has been through the agent and, with requests
- * shown, the request is in the view whole: the put thread writes it once
- * its put is done, so the reply may be in first; its banner seen, the
- * rest is written once the dump's lock is free. */
+ * and waits until the reply has been through the agent and what is shown
+ * of the request and the reply is in the view whole: the put thread
+ * writes the request once its put is done, so the reply may be in first,
+ * and another thread's lines come to the view as the window takes its
+ * posts, after what the window's own thread writes meanwhile; a dump's
+ * banner seen, the rest is written once the dump's lock is free. */
 void Inquire(QMS *r)
 {
     std::vector<uint8_t> msg = PcfCommand(MQCMD_INQUIRE_Q_MGR);
@@ -254,12 +256,19 @@ void Inquire(QMS *r)
     ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
                                 (uint32_t)msg.size()), 0);
     ASSERT_TRUE(PumpUntil([&] { return repliesDone > before; }));
-    if (!debugSwitches.requests)
+    std::vector<std::string> dumps;
+    if (debugSwitches.requests)
+        dumps.push_back("********** > Test QMDBG QMDBG **********");
+    if (debugSwitches.responses)
+        dumps.push_back("********** < Test QMDBG QMDBG **********");
+    if (dumps.empty())
         return;
     ASSERT_TRUE(PumpUntil([&] {
         std::vector<std::string> banners = Banners(ViewLines(), shown);
-        return std::find(banners.begin(), banners.end(), "********** > Test QMDBG QMDBG **********") !=
-               banners.end();
+        for (const std::string &b : dumps)
+            if (std::find(banners.begin(), banners.end(), b) == banners.end())
+                return false;
+        return true;
     }));
     CSLockGlobal(CSLOCK_DUMP);
     CSUnlockGlobal(CSLOCK_DUMP);
