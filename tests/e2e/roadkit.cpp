@@ -284,18 +284,23 @@ bool RefreshList(Road *r)
 }
 
 /* Opens a queue's message list from its tree line (a double click) and
- * waits for the list to hold rows rows: the rows it holds. */
+ * waits for the list's read of the queue to end and the list to hold rows
+ * rows: the rows it holds.  The frame's title names the queue at once and
+ * its one list reads the queue afterwards: until then the list holds the
+ * rows of the queue it showed before (perhaps as many), or the rows a
+ * change since has made stale. */
 int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
 {
     HWND tree = Tree(r);
     RECT rc = {};
     GetClientRect(tree, &rc);
     std::string want = std::string("E2EQM/") + queue;
-    bool shown = E2EText(r->frame).find(want + "]") != std::string::npos;
+    HWND list = MessageListDialog(r->frame);
     bool found = false;
     for (int y = 2; y < rc.bottom && !found; y += 3) {
         ClickLine(tree, y);
         if (Status(r) == want) {
+            MarkStatus(list);
             ClickLine(tree, y, true);
             found = true;
         }
@@ -304,13 +309,8 @@ int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
         Fail(r, step, std::string(queue) + " has no tree line");
         return -1;
     }
-    /* a list the frame showed already may still hold the rows as they
-       were before the last change (an updated message's row where it
-       was), its own refresh not yet come: it is read again, as a user
-       does, and its answer waited for */
-    if (shown && !RefreshList(r))
-        Fail(r, step, "the list of " + want + " was not read again: \"" +
-                          DialogStatus(MessageListDialog(r->frame)) + "\"");
+    if (list && StatusAnswer(list, ReadAnswer, E2E_QMGR_MS) != "Display refreshed")
+        Fail(r, step, "the list of " + want + " was not read: \"" + DialogStatus(list) + "\"");
     int n = -1;
     E2EUntil(E2E_QMGR_MS, [&] {
         n = ListRows(r);
