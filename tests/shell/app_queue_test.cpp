@@ -398,10 +398,12 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
             if (typed[0] == 'U' && u.lostAt)          /* the messages with the id, the end, the one read */
                 faultAt((PMQCHAR) "MQGET", (PMQCHAR) "RAVOLT.DEMO", u.lostAt, 1, MQRC_NO_MSG_AVAILABLE);
             SendMessageA(PCFWnd(pane->window), WM_COMMAND, 946, 0);
+            /* the Update's own answer: the open's refresh may tell its
+               end after the status was cleared */
             std::string status;
             PumpUntil([&] {
                 status = WindowText(PCFWnd(pane->statusWindow));
-                return !status.empty() && status != "Request sent...";
+                return !status.empty() && status != "Request sent..." && status != "Message refreshed";
             }, 20000);
             bool refused = typed[0] == 'X' && !u.refused.empty();
             EXPECT_EQ(status, refused ? u.refused : "1 message updated") << u.what << ", Update " << typed;
