@@ -241,6 +241,27 @@ namespace wintest {
 void AnswerConfirmation(int button, std::string *question);
 }
 
+/* The mark put at the top of a status line's history before a command. */
+static const char StatusMark[] = "(the test's mark)";
+
+/* A command's answer: the newest text of the status line's history above
+ * the mark, other than the notice of a request sent and a refresh of the
+ * message shown ("" while none). */
+static std::string AnswerSinceMark(HWND line)
+{
+    int n = (int)SendMessageA(line, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        char item[800] = "";
+        if (SendMessageA(line, CB_GETLBTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof item)
+            SendMessageA(line, CB_GETLBTEXT, (WPARAM)i, (LPARAM)item);
+        if (!strcmp(item, StatusMark))
+            break;
+        if (strcmp(item, "Request sent...") && strcmp(item, "Message refreshed"))
+            return item;
+    }
+    return "";
+}
+
 /* A click at a column of the line of the frame's message pane holding text. */
 static void ClickAt(FrameWords *f, const char *text, int32_t column)
 {
@@ -377,6 +398,7 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
           { "the other one", "Update me" }, { "the other one", "Update me" }, 5,
           "Message is no longer on the queue" },
     };
+    HWND line = PCFWnd(pane->statusWindow);
     auto faultAt = (MQSimFaultAt_FN)GetProcAddress(GetModuleHandleA("mqm.dll"), "MQSimFaultAt");
     ASSERT_NE(faultAt, nullptr);
     for (const auto &u : updates) {
@@ -394,17 +416,16 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
             ed->insertMode = 0;
             LoopMessage(edit, WM_CHAR, (WPARAM)typed[0], 1);
             wintest::AnswerConfirmation(1, &asked);
-            SetWindowTextA(PCFWnd(pane->statusWindow), "");
+            SendMessageA(line, CB_INSERTSTRING, 0, (LPARAM)StatusMark);
             if (typed[0] == 'U' && u.lostAt)          /* the messages with the id, the end, the one read */
                 faultAt((PMQCHAR) "MQGET", (PMQCHAR) "RAVOLT.DEMO", u.lostAt, 1, MQRC_NO_MSG_AVAILABLE);
             SendMessageA(PCFWnd(pane->window), WM_COMMAND, 946, 0);
-            /* the Update's own answer: the open's refresh may tell its
-               end after the status was cleared */
+            /* the Update's own answer, read in the status line's
+               history: the list's refresh that an update brings opens
+               the message again, and its "Message refreshed" may follow
+               before the status line is looked at */
             std::string status;
-            PumpUntil([&] {
-                status = WindowText(PCFWnd(pane->statusWindow));
-                return !status.empty() && status != "Request sent..." && status != "Message refreshed";
-            }, 20000);
+            PumpUntil([&] { return !(status = AnswerSinceMark(line)).empty(); }, 20000);
             bool refused = typed[0] == 'X' && !u.refused.empty();
             EXPECT_EQ(status, refused ? u.refused : "1 message updated") << u.what << ", Update " << typed;
             const std::vector<std::string> &want = typed[0] == 'U' ? u.afterU : u.afterX;
