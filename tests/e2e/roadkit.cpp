@@ -296,15 +296,19 @@ int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
     GetClientRect(tree, &rc);
     std::string want = std::string("E2EQM/") + queue;
     HWND list = MessageListDialog(r->frame);
-    bool found = false;
-    for (int y = 2; y < rc.bottom && !found; y += 3) {
-        ClickLine(tree, y);
-        if (Status(r) == want) {
-            MarkStatus(list);
-            ClickLine(tree, y, true);
-            found = true;
+    /* the tree is looked down until the line is there: a refresh of the
+       location fills it again, and a look while it does finds no line */
+    bool found = E2EUntil(E2E_WINDOW_MS, [&] {
+        for (int y = 2; y < rc.bottom; y += 3) {
+            ClickLine(tree, y);
+            if (Status(r) == want) {
+                MarkStatus(list);
+                ClickLine(tree, y, true);
+                return true;
+            }
         }
-    }
+        return false;
+    });
     if (!found) {
         Fail(r, step, std::string(queue) + " has no tree line");
         return -1;
