@@ -275,12 +275,18 @@ static bool ReadAnswer(const std::string &said)
     return said == "Display refreshed" || said.find("RC(") != std::string::npos;
 }
 
+/* Whether the list's read begun after its mark ended well. */
+static bool ReadEnded(HWND list)
+{
+    return StatusAnswer(list, ReadAnswer, E2E_QMGR_MS) == "Display refreshed";
+}
+
 bool RefreshList(Road *r)
 {
     HWND d = MessageListDialog(r->frame);
     MarkStatus(d);
     E2EDo(d, 1);
-    return StatusAnswer(d, ReadAnswer, E2E_QMGR_MS) == "Display refreshed";
+    return ReadEnded(d);
 }
 
 /* Opens a queue's message list from its tree line (a double click) and
@@ -313,7 +319,7 @@ int OpenFromTree(Road *r, const char *step, const char *queue, int rows)
         Fail(r, step, std::string(queue) + " has no tree line");
         return -1;
     }
-    if (list && StatusAnswer(list, ReadAnswer, E2E_QMGR_MS) != "Display refreshed")
+    if (list && !ReadEnded(list))
         Fail(r, step, "the list of " + want + " was not read: \"" + DialogStatus(list) + "\"");
     int n = -1;
     E2EUntil(E2E_QMGR_MS, [&] {
