@@ -211,13 +211,6 @@ static POINT LastPressAt;
 void E2EMouse(POINT screen, DWORD buttons)
 {
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
-    for (INPUT &i : in)
-        i.type = INPUT_MOUSE;
-    in[0].mi.dx = screen.x * 65535 / (w - 1);
-    in[0].mi.dy = screen.y * 65535 / (h - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    UINT n = 1;
     if (buttons & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN)) {
         /* the pause that keeps two presses two single clicks: it is the
            time itself that the system tells a double click by */
@@ -229,10 +222,18 @@ void E2EMouse(POINT screen, DWORD buttons)
         LastPress = GetTickCount64();
         LastPressAt = screen;
     }
-    for (DWORD b : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP})
-        if (buttons & b)
-            in[n++].mi.dwFlags = b;
-    SendInput(n, in, sizeof(INPUT));
+    /* one input, the move and the buttons in it, as a mouse's own: the
+       display echoes every move of the pointer back to the program, which
+       reads the echo when it next reads its display, so a button sent
+       after its move would be taken wherever an echo had put the pointer
+       back to in between */
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = screen.x * 65535 / (w - 1);
+    in.mi.dy = screen.y * 65535 / (h - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (buttons & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN |
+                                                                          MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP));
+    SendInput(1, &in, sizeof(INPUT));
 }
 
 void E2EClick(HWND hwnd, int x, int y, bool right)

@@ -338,6 +338,32 @@ bool RoadHolds(Road *r, const char *step, const char *queue, const std::vector<E
     return (size_t)r->failures == before;
 }
 
+/* What the program's input thread holds when a drag showed no tip: the
+ * list's selected rows, its capture, focus and active window, the tip. */
+static std::string DragSeen(Road *r, HWND tip, RECT at)
+{
+    GUITHREADINFO gui = {sizeof gui};
+    HWND rowsBox = E2EFindChild(ListBox(r), "ZKTLISTBOX", -1);
+    GetGUIThreadInfo(GetWindowThreadProcessId(r->frame, nullptr), &gui);
+    auto name = [](HWND w) {
+        char cls[64] = "none";
+        if (w)
+            GetClassNameA(w, cls, sizeof cls);
+        return std::string(cls);
+    };
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    std::string seen = " (rows selected: " + std::to_string((int)SendMessageA(ListBox(r), LB_GETSELCOUNT, 0, 0)) +
+                       "; capture " + name(gui.hwndCapture) + (gui.hwndCapture == rowsBox ? " (the rows)" : "") +
+                       ", focus " + name(gui.hwndFocus) + ", active " + E2EText(gui.hwndActive) +
+                       ", foreground " + E2EText(GetForegroundWindow()) + "; cursor at " +
+                       std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "; ";
+    if (!tip)
+        return seen + "no tip)";
+    return seen + "tip " + (IsWindowVisible(tip) ? "shown" : "hidden") + " at " + std::to_string(at.left) + "," +
+           std::to_string(at.top) + ")";
+}
+
 /* A row dragged with the mouse over a queue's tree line, Shift held: the
  * drop tip shows beside the pointer; the drop's question names the queue
  * the row would go to, and is answered No, so nothing moves. */
@@ -365,7 +391,8 @@ static void DragTip(Road *r, const char *step, const char *queue, const char *ta
         return tip && GetWindowRect(tip, &at) && beside();
     });
     if (!tip || !beside())
-        Fail(r, step, "no drop tip beside the pointer at " + std::to_string(to.x) + "," + std::to_string(to.y));
+        Fail(r, step, "no drop tip beside the pointer at " + std::to_string(to.x) + "," + std::to_string(to.y) +
+                          DragSeen(r, tip, at));
     E2EWatchdogAnswer(0x7FFF);                       /* the question is answered here */
     E2EMouse(to, MOUSEEVENTF_LEFTUP);
     E2EKeys({VK_SHIFT}, false);
