@@ -19,7 +19,8 @@ endfunction()
 #   clipboard is one for every process of the wineserver, so such tests
 #   never run at the same time.
 #   SESSION: a window test that reads the focus (lost whenever another
-#   test's window is brought to the front), or a long one that takes the
+#   test's window is brought to the front) or the pointer (one for every
+#   process of the session, and moved by them), or a long one that takes the
 #   foreground, the focus and the clipboard all the time, runs in a Wine
 #   session and on a display of its own (scripts/wine-run), beside every
 #   other test.
