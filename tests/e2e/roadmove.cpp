@@ -339,24 +339,25 @@ bool RoadHolds(Road *r, const char *step, const char *queue, const std::vector<E
 }
 
 /* What the program's input thread holds when a drag showed no tip: the
- * list's selected rows, its capture, focus and active window, the tip. */
+ * list's selected rows, its capture, focus and active window; the
+ * foreground window, the cursor and the tip. */
 static std::string DragSeen(Road *r, HWND tip, RECT at)
 {
     GUITHREADINFO gui = {sizeof gui};
-    HWND rowsBox = E2EFindChild(ListBox(r), "ZKTLISTBOX", -1);
+    HWND list = ListBox(r), rowsBox = list ? E2EFindChild(list, "ZKTLISTBOX", -1) : nullptr;
     GetGUIThreadInfo(GetWindowThreadProcessId(r->frame, nullptr), &gui);
-    auto name = [](HWND w) {
+    auto name = [&](HWND w) {
         char cls[64] = "none";
         if (w)
             GetClassNameA(w, cls, sizeof cls);
-        return std::string(cls);
+        return std::string(cls) + (w && w == rowsBox ? " (the rows)" : "");
     };
+    auto title = [](HWND w) { return w ? "\"" + E2EText(w) + "\"" : std::string("none"); };
     POINT cursor = {};
     GetCursorPos(&cursor);
-    std::string seen = " (rows selected: " + std::to_string((int)SendMessageA(ListBox(r), LB_GETSELCOUNT, 0, 0)) +
-                       "; capture " + name(gui.hwndCapture) + (gui.hwndCapture == rowsBox ? " (the rows)" : "") +
-                       ", focus " + name(gui.hwndFocus) + ", active " + E2EText(gui.hwndActive) +
-                       ", foreground " + E2EText(GetForegroundWindow()) + "; cursor at " +
+    std::string seen = " (rows selected: " + std::to_string((int)SendMessageA(list, LB_GETSELCOUNT, 0, 0)) +
+                       "; capture " + name(gui.hwndCapture) + ", focus " + name(gui.hwndFocus) + ", active " +
+                       title(gui.hwndActive) + ", foreground " + title(GetForegroundWindow()) + "; cursor at " +
                        std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "; ";
     if (!tip)
         return seen + "no tip)";
