@@ -181,6 +181,13 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
     case FRM_UPDATEROW: LocUpdateRow(r, 0); return 1;
     case FRM_ENDSTATUS: ShowEndStatus(0); return 1;
     case FM_PUT_CONNECTED:
+        /* a connection that is gone by now (the user's disconnect came
+           first) starts no get thread and asks nothing: its first refresh
+           would start the put thread again */
+        if (!(MQEState(&r->putThread) & TS_CONNECTED)) {
+            LocSetStatus(r, 0, 0, 1);
+            return 1;
+        }
         if (!(r->flags & LF_SINGLE)) {
             StartGetThread(r);
             LocSetStatus(r, 0, 0, 1);

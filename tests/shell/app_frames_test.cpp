@@ -232,6 +232,13 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     ASSERT_EQ(Questions().size(), 1u);
     EXPECT_EQ(Questions()[0].verb, "!This will disconnect from one Queue Manager.\nDo you want to continue?");
     ASSERT_TRUE(PumpUntil([&] { return !((other->putThread.state | other->getThread.state) & QMSTHREAD_RUNNING); }, 20000));
+    /* the connection's own report taken only now, after the disconnect
+       (a busy frame): it neither asks its first refresh nor connects again */
+    LocSetStatus(other, 0, LS_FIRSTREFRESH, 0);
+    MQEPostFrame(nullptr, FM_PUT_CONNECTED, 0, other, 0);
+    PumpAll();
+    EXPECT_EQ(other->putThread.state, 0);
+    EXPECT_FALSE(other->status & LS_FIRSTREFRESH);
     EXPECT_TRUE(AppDemo()->putThread.state & 0x4);
     Boxes().clear();
     SendMessageA(f->window, WM_COMMAND, 882, 0);
