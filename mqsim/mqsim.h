@@ -25,6 +25,12 @@ void MQENTRY MQSimFault(PMQCHAR verb, MQLONG count, MQLONG reason, MQLONG delayM
  * queue manager. */
 void MQENTRY MQSimFaultAt(PMQCHAR verb, PMQCHAR qmgr, MQLONG nth, MQLONG count, MQLONG reason);
 
+/* As MQSimFaultAt, counting only the calls made through a handle of the
+ * object named (null or blank: any call), as its MQOPEN named it: MQGET,
+ * MQPUT, MQINQ, MQSET and MQCLOSE.  count 0 removes the fault of that
+ * verb, queue manager and object. */
+void MQENTRY MQSimFaultOn(PMQCHAR verb, PMQCHAR qmgr, PMQCHAR object, MQLONG nth, MQLONG count, MQLONG reason);
+
 /* Arms a fault, as MQSimFaultAt does with a delay of delayMs before each
  * call it strikes, inside the process that owns queue manager qmgr (this
  * one when it owns it): the calls struck are that process's own, never
@@ -63,6 +69,7 @@ void MQENTRY MQSimShutdown(void);
 
 typedef void (MQENTRY *MQSimFault_FN)(PMQCHAR, MQLONG, MQLONG, MQLONG);
 typedef void (MQENTRY *MQSimFaultAt_FN)(PMQCHAR, PMQCHAR, MQLONG, MQLONG, MQLONG);
+typedef void (MQENTRY *MQSimFaultOn_FN)(PMQCHAR, PMQCHAR, PMQCHAR, MQLONG, MQLONG, MQLONG);
 typedef MQLONG (MQENTRY *MQSimRunMqsc_FN)(PMQCHAR, PMQCHAR, MQLONG, PMQCHAR);
 typedef void (MQENTRY *MQSimShutdown_FN)(void);
 typedef MQLONG (MQENTRY *MQSimFaultInOwner_FN)(PMQCHAR, PMQCHAR, MQLONG, MQLONG, MQLONG, MQLONG);

@@ -302,14 +302,16 @@ void SimCommit(SimConn *c);
 void SimBackout(SimConn *c);
 
 /* simfault.cpp: 0, or the injected reason for this call of the verb on
- * that queue manager (null: not known). */
-MQLONG SimFaultCheck(const char *verb, const char *qmgr = nullptr);
+ * that queue manager (null: not known), through a handle of the object
+ * named (null: a call without one). */
+MQLONG SimFaultCheck(const char *verb, const char *qmgr = nullptr, const char *object = nullptr);
 /* Whether the command server of qmgr is stopped by a fault now. */
 bool SimCommandServerStopped(const char *qmgr);
-/* Replaces the fault of the verb and queue manager ("" any): skip calls
- * let through, then count calls failed with reason after delayMs; count
- * 0 removes it. */
-void SimFaultArm(const char *verb, const std::string &qmgr, MQLONG skip, MQLONG count, MQLONG reason, MQLONG delayMs);
+/* Replaces the fault of the verb, queue manager ("" any) and object (""
+ * any call): skip calls let through, then count calls failed with reason
+ * after delayMs; count 0 removes it. */
+void SimFaultArm(const char *verb, const std::string &qmgr, MQLONG skip, MQLONG count, MQLONG reason, MQLONG delayMs,
+                 const std::string &object = "");
 /* Set on threads of the stand-in itself (the command server): their MQI
  * calls are never failed by injected faults. */
 extern thread_local bool SimFaultExempt;

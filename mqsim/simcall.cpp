@@ -57,14 +57,16 @@ MQLONG SimCallHandle(const SimCall *call, MQHOBJ hobj, MQLONG need, MQLONG notOp
     return 0;
 }
 
-void SimCallBegin(SimCall *call, const char *verb, MQHCONN hconn)
+void SimCallBegin(SimCall *call, const char *verb, MQHCONN hconn, MQHOBJ hobj)
 {
     call->conn = call->brokenConn = nullptr;
     std::unique_lock<std::mutex> lk(SimLock);
     SimConn *c = SimConnOf(hconn);
     std::string qmgr = c && c->qmgr ? c->qmgr->name : std::string();
+    SimHandle *h = c && hobj != MQHO_NONE ? SimHandleOf(c, hobj) : nullptr;
+    std::string object = h && h->obj ? h->obj->name : std::string();
     lk.unlock();
-    call->reason = SimFaultCheck(verb, c ? qmgr.c_str() : nullptr);
+    call->reason = SimFaultCheck(verb, c ? qmgr.c_str() : nullptr, h ? object.c_str() : nullptr);
     /* an injected 2009 breaks the connection, as a lost channel does */
     bool breaking = call->reason == MQRC_CONNECTION_BROKEN && c;
     if (call->reason && !breaking)

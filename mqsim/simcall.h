@@ -17,7 +17,9 @@ struct SimCall {
     std::unique_lock<std::mutex> lock;
     MQLONG reason;
 };
-void SimCallBegin(SimCall *call, const char *verb, MQHCONN hconn);
+/* hobj: the object handle the verb uses, for faults struck on one
+ * object's calls only. */
+void SimCallBegin(SimCall *call, const char *verb, MQHCONN hconn, MQHOBJ hobj = MQHO_NONE);
 SimHandle *SimHandleOf(SimConn *c, MQHOBJ h);
 /* simconn.cpp: breaks the call's connection (an injected 2009). */
 void SimBreakConnection(SimCall *call);

@@ -1,6 +1,6 @@
 /* Fault injection for tests: calls of a verb fail with a chosen reason,
  * or are delayed first; a fault may wait for the n-th call from now, and
- * may hit only calls on one queue manager. */
+ * may hit only calls on one queue manager, or on one object's handles. */
 #include "sim.h"
 #include "mqsim.h"
 
@@ -10,6 +10,7 @@
 struct SimFault {
     char verb[16];
     std::string qmgr;  /* "" any queue manager */
+    std::string object; /* "" any call; else only calls on a handle of it */
     MQLONG skip;       /* matching calls let through first */
     MQLONG count;      /* calls still to fail or delay */
     MQLONG reason;     /* 0: delay only */
@@ -20,19 +21,20 @@ static std::mutex FaultLock;
 static std::vector<SimFault> &Faults = *new std::vector<SimFault>;
 
 void SimFaultArm(const char *verb, const std::string &qmgr, MQLONG skip, MQLONG count, MQLONG reason,
-                     MQLONG delayMs)
+                     MQLONG delayMs, const std::string &object)
 {
     if (!verb)
         return;
     std::lock_guard<std::mutex> lk(FaultLock);
     for (size_t i = 0; i < Faults.size(); i++)
-        if (strcmp(Faults[i].verb, verb) == 0 && Faults[i].qmgr == qmgr)
+        if (strcmp(Faults[i].verb, verb) == 0 && Faults[i].qmgr == qmgr && Faults[i].object == object)
             Faults.erase(Faults.begin() + (long)i--);
     if (count <= 0)
         return;
     SimFault f = {};
     snprintf(f.verb, sizeof f.verb, "%s", verb);
     f.qmgr = qmgr;
+    f.object = object;
     f.skip = skip > 0 ? skip : 0;
     f.count = count;
     f.reason = reason;
@@ -50,17 +52,27 @@ extern "C" void MQENTRY MQSimFaultAt(PMQCHAR verb, PMQCHAR qmgr, MQLONG nth, MQL
     SimFaultArm(verb, qmgr ? SimName(qmgr, strnlen(qmgr, 48)) : "", nth - 1, count, reason, 0);
 }
 
+extern "C" void MQENTRY MQSimFaultOn(PMQCHAR verb, PMQCHAR qmgr, PMQCHAR object, MQLONG nth, MQLONG count,
+                                     MQLONG reason)
+{
+    SimFaultArm(verb, qmgr ? SimName(qmgr, strnlen(qmgr, 48)) : "", nth - 1, count, reason, 0,
+                object ? SimName(object, strnlen(object, 48)) : "");
+}
+
 thread_local bool SimFaultExempt;
 
-/* Whether a fault concerns a call of the verb on that queue manager. */
-static bool Concerns(const SimFault &f, const char *verb, const char *qmgr, bool server)
+/* Whether a fault concerns a call of the verb on that queue manager and
+ * object. */
+static bool Concerns(const SimFault &f, const char *verb, const char *qmgr, const char *object, bool server)
 {
     if (strcmp(f.verb, verb) != 0 && (server || strcmp(f.verb, "*") != 0))
+        return false;
+    if (!f.object.empty() && !(object && f.object == object))
         return false;
     return f.qmgr.empty() || (qmgr && f.qmgr == qmgr);
 }
 
-MQLONG SimFaultCheck(const char *verb, const char *qmgr)
+MQLONG SimFaultCheck(const char *verb, const char *qmgr, const char *object)
 {
     MQLONG reason = 0, delay = 0;
     bool server = strcmp(verb, MQSIM_COMMAND_SERVER) == 0;
@@ -70,7 +82,7 @@ MQLONG SimFaultCheck(const char *verb, const char *qmgr)
         std::lock_guard<std::mutex> lk(FaultLock);
         for (size_t i = 0; i < Faults.size(); i++) {
             SimFault &f = Faults[i];
-            if (!Concerns(f, verb, qmgr, server))
+            if (!Concerns(f, verb, qmgr, object, server))
                 continue;
             if (f.skip > 0) {
                 f.skip--;
@@ -94,7 +106,7 @@ bool SimCommandServerStopped(const char *qmgr)
 {
     std::lock_guard<std::mutex> lk(FaultLock);
     for (const SimFault &f : Faults)
-        if (Concerns(f, MQSIM_COMMAND_SERVER, qmgr, true) && f.reason == MQSIM_CMDSERVER_STOPPED && f.skip == 0)
+        if (Concerns(f, MQSIM_COMMAND_SERVER, qmgr, nullptr, true) && f.reason == MQSIM_CMDSERVER_STOPPED && f.skip == 0)
             return true;
     return false;
 }

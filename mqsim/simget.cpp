@@ -314,7 +314,7 @@ extern "C" void MQENTRY MQGET(MQHCONN Hconn, MQHOBJ Hobj, PMQVOID pMsgDesc, PMQV
     if (SimRemoteGet(Hconn, Hobj, pMsgDesc, pGetMsgOpts, BufferLength, pBuffer, pDataLength, pCompCode, pReason))
         return;
     SimCall call;
-    SimCallBegin(&call, "MQGET", Hconn);
+    SimCallBegin(&call, "MQGET", Hconn, Hobj);
     SimHandle *h;
     MQLONG reason = SimCallHandle(&call, Hobj, 0, 0, &h);
     MQMD md = {MQMD_DEFAULT};

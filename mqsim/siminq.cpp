@@ -75,7 +75,7 @@ extern "C" void MQENTRY MQINQ(MQHCONN Hconn, MQHOBJ Hobj, MQLONG SelectorCount, 
                      pCompCode, pReason))
         return;
     SimCall call;
-    SimCallBegin(&call, "MQINQ", Hconn);
+    SimCallBegin(&call, "MQINQ", Hconn, Hobj);
     SimHandle *h;
     MQLONG reason = SimCallHandle(&call, Hobj, MQOO_INQUIRE, MQRC_NOT_OPEN_FOR_INQUIRE, &h);
     if (!reason)
@@ -140,7 +140,7 @@ extern "C" void MQENTRY MQSET(MQHCONN Hconn, MQHOBJ Hobj, MQLONG SelectorCount, 
                      pCompCode, pReason))
         return;
     SimCall call;
-    SimCallBegin(&call, "MQSET", Hconn);
+    SimCallBegin(&call, "MQSET", Hconn, Hobj);
     SimHandle *h;
     MQLONG reason = SimCallHandle(&call, Hobj, MQOO_SET, MQRC_NOT_OPEN_FOR_SET, &h);
     if (!reason)

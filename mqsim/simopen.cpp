@@ -323,7 +323,7 @@ extern "C" void MQENTRY MQCLOSE(MQHCONN Hconn, PMQHOBJ pHobj, MQLONG Options, PM
     if (SimRemoteClose(Hconn, pHobj, Options, pCompCode, pReason))
         return;
     SimCall call;
-    SimCallBegin(&call, "MQCLOSE", Hconn);
+    SimCallBegin(&call, "MQCLOSE", Hconn, pHobj ? *pHobj : MQHO_NONE);
     MQLONG reason = call.reason;
     SimHandle *h = nullptr;
     if (!reason && (!pHobj || !(h = SimHandleOf(call.conn, *pHobj))))

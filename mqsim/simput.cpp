@@ -282,7 +282,7 @@ extern "C" void MQENTRY MQPUT(MQHCONN Hconn, MQHOBJ Hobj, PMQVOID pMsgDesc, PMQV
     if (SimRemotePut(Hconn, Hobj, pMsgDesc, pPutMsgOpts, BufferLength, pBuffer, pCompCode, pReason))
         return;
     SimCall call;
-    SimCallBegin(&call, "MQPUT", Hconn);
+    SimCallBegin(&call, "MQPUT", Hconn, Hobj);
     SimHandle *h;
     MQLONG reason = SimCallHandle(&call, Hobj, 0, 0, &h);
     if (!reason)

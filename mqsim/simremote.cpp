@@ -16,6 +16,7 @@ struct SimRemote {
     SimSocket sock;
     std::mutex call;          /* one verb at a time */
     bool broken;
+    std::map<MQHOBJ, std::string> objects;  /* the names the open handles were opened by */
 };
 
 static std::mutex &RemoteLock = *new std::mutex;
@@ -138,7 +139,7 @@ struct RemoteCall {
 
 /* Takes a remote connection for one verb: false when the handle is not
  * one (the call is a local one). */
-static bool Begin(RemoteCall *call, const char *verb, MQHCONN h)
+static bool Begin(RemoteCall *call, const char *verb, MQHCONN h, MQHOBJ hobj = MQHO_NONE)
 {
     call->r = Find(h);
     call->answered = false;
@@ -159,7 +160,8 @@ static bool Begin(RemoteCall *call, const char *verb, MQHCONN h)
         call->reason = MQRC_HCONN_ERROR;
         return true;
     }
-    call->reason = SimFaultCheck(verb, r->qmgr.c_str());
+    auto named = hobj != MQHO_NONE ? r->objects.find(hobj) : r->objects.end();
+    call->reason = SimFaultCheck(verb, r->qmgr.c_str(), named != r->objects.end() ? named->second.c_str() : nullptr);
     if (call->reason == MQRC_CONNECTION_BROKEN)
         Break(r);
     if (!call->reason && r->broken)
@@ -270,8 +272,10 @@ bool SimRemoteOpen(MQHCONN Hconn, PMQVOID pObjDesc, MQLONG Options, PMQHOBJ pHob
             MQOD back = od;
             r.GetStruct(&back);
             *pHobj = ho;
-            if (call.cc != MQCC_FAILED)
+            if (call.cc != MQCC_FAILED) {
                 CopyOdOut(pObjDesc, back, od);
+                call.r->objects[ho] = SimName(od.ObjectName, 48);
+            }
         }
     }
     if (pHobj && (call.reason && (!call.answered || call.cc == MQCC_FAILED)))
@@ -283,7 +287,7 @@ bool SimRemoteOpen(MQHCONN Hconn, PMQVOID pObjDesc, MQLONG Options, PMQHOBJ pHob
 bool SimRemoteClose(MQHCONN Hconn, PMQHOBJ pHobj, MQLONG Options, PMQLONG pCompCode, PMQLONG pReason)
 {
     RemoteCall call;
-    if (!Begin(&call, "MQCLOSE", Hconn))
+    if (!Begin(&call, "MQCLOSE", Hconn, pHobj ? *pHobj : MQHO_NONE))
         return false;
     if (!call.reason && !pHobj)
         call.reason = MQRC_HOBJ_ERROR;
@@ -292,8 +296,12 @@ bool SimRemoteClose(MQHCONN Hconn, PMQHOBJ pHobj, MQLONG Options, PMQLONG pCompC
         f.Put32(SIMCH_CLOSE);
         f.Put32(*pHobj);
         f.Put32(Options);
-        if (Exchange(&call, &f, &r))
+        MQHOBJ closing = *pHobj;
+        if (Exchange(&call, &f, &r)) {
             *pHobj = r.Get32();
+            if (call.cc != MQCC_FAILED)
+                call.r->objects.erase(closing);
+        }
     }
     Finish(call, pCompCode, pReason);
     return true;
@@ -303,7 +311,7 @@ bool SimRemoteGet(MQHCONN Hconn, MQHOBJ Hobj, PMQVOID pMsgDesc, PMQVOID pGetMsgO
                   PMQVOID pBuffer, PMQLONG pDataLength, PMQLONG pCompCode, PMQLONG pReason)
 {
     RemoteCall call;
-    if (!Begin(&call, "MQGET", Hconn))
+    if (!Begin(&call, "MQGET", Hconn, Hobj))
         return false;
     MQMD md = {MQMD_DEFAULT};
     MQGMO gmo = {MQGMO_DEFAULT};
@@ -390,7 +398,7 @@ bool SimRemotePut(MQHCONN Hconn, MQHOBJ Hobj, PMQVOID pMsgDesc, PMQVOID pPutMsgO
                   PMQVOID pBuffer, PMQLONG pCompCode, PMQLONG pReason)
 {
     RemoteCall call;
-    if (!Begin(&call, "MQPUT", Hconn))
+    if (!Begin(&call, "MQPUT", Hconn, Hobj))
         return false;
     RemotePut(&call, Hobj, nullptr, pMsgDesc, pPutMsgOpts, BufferLength, pBuffer);
     Finish(call, pCompCode, pReason);
@@ -428,7 +436,7 @@ bool SimRemoteInq(MQHCONN Hconn, MQHOBJ Hobj, MQLONG SelectorCount, PMQLONG pSel
                   PMQLONG pIntAttrs, MQLONG CharAttrLength, PMQCHAR pCharAttrs, PMQLONG pCompCode, PMQLONG pReason)
 {
     RemoteCall call;
-    if (!Begin(&call, "MQINQ", Hconn))
+    if (!Begin(&call, "MQINQ", Hconn, Hobj))
         return false;
     if (!call.reason)
         call.reason = CheckAttrs(SelectorCount, pSelectors, IntAttrCount, CharAttrLength);
@@ -458,7 +466,7 @@ bool SimRemoteSet(MQHCONN Hconn, MQHOBJ Hobj, MQLONG SelectorCount, PMQLONG pSel
                   PMQLONG pIntAttrs, MQLONG CharAttrLength, PMQCHAR pCharAttrs, PMQLONG pCompCode, PMQLONG pReason)
 {
     RemoteCall call;
-    if (!Begin(&call, "MQSET", Hconn))
+    if (!Begin(&call, "MQSET", Hconn, Hobj))
         return false;
     if (!call.reason)
         call.reason = CheckAttrs(SelectorCount, pSelectors, IntAttrCount, CharAttrLength);

@@ -363,7 +363,7 @@ TEST_F(Channel, VanishedClientIsBackedOutAndKeysAreChecked)
  * injected on a served connection by its client does the same. */
 TEST_F(Channel, FaultsInTheOwnerAndBrokenConnections)
 {
-    Mqsc("QM1", "DEFINE QLOCAL(P.Q)");
+    Mqsc("QM1", "DEFINE QLOCAL(P.Q)\nDEFINE QLOCAL(R.Q)");
     StartOwner();
     EXPECT_EQ(MQSimFaultInOwner((PMQCHAR) "MQPUT", (PMQCHAR) "QM1", 3, 1, MQRC_CONNECTION_BROKEN, 0), 0);
     MQHCONN h = Connect("QM1");
@@ -380,6 +380,16 @@ TEST_F(Channel, FaultsInTheOwnerAndBrokenConnections)
     EXPECT_STREQ(result, "0 0 2009 2009 2009 2009");
     EXPECT_EQ(Depth(h, "P.Q"), 3);                       /* the owner's two puts backed out */
 
+    /* the client's fault on one object's calls: another queue's pass by */
+    MQHOBJ other = Open(h, "R.Q", MQOO_OUTPUT);
+    MQSimFaultOn((PMQCHAR) "MQPUT", (PMQCHAR) "QM1", (PMQCHAR) "R.Q", 2, 1, MQRC_Q_FULL);
+    EXPECT_EQ(Put(h, o, "not counted"), 0);
+    EXPECT_EQ(Put(h, other, "first"), 0);
+    EXPECT_EQ(Put(h, o, "not counted"), 0);
+    EXPECT_EQ(Put(h, other, "second"), MQRC_Q_FULL);
+    EXPECT_EQ(Depth(h, "R.Q"), 1);
+    EXPECT_EQ(Depth(h, "P.Q"), 5);
+
     /* the client's own fault on its served connection */
     ASSERT_EQ(Put(h, o, "uncommitted", nullptr, MQPMO_SYNCPOINT), 0);
     MQSimFault((PMQCHAR) "MQCMIT", 1, MQRC_CONNECTION_BROKEN, 0);
@@ -388,7 +398,7 @@ TEST_F(Channel, FaultsInTheOwnerAndBrokenConnections)
     EXPECT_EQ(rc, MQRC_CONNECTION_BROKEN);
     EXPECT_EQ(Put(h, o, "later"), MQRC_CONNECTION_BROKEN);
     MQHCONN h2 = Connect("QM1");
-    EXPECT_EQ(DepthBecomes(h2, "P.Q", 3), 3);
+    EXPECT_EQ(DepthBecomes(h2, "P.Q", 5), 5);
     MQDISC(&h, &cc, &rc);
     EXPECT_EQ(rc, MQRC_CONNECTION_BROKEN);
     EXPECT_EQ(h, MQHC_UNUSABLE_HCONN);

@@ -33,12 +33,12 @@ TEST_F(Sim, FaultInjection)
     EXPECT_EQ(rc, MQRC_OPTIONS_ERROR);
 }
 
-/* A fault that waits for the n-th call and hits only one queue manager:
- * a put, get or commit fails mid-way, and a target's commit fails while
- * the source's goes through. */
+/* A fault that waits for the n-th call and hits only one queue manager,
+ * or one object's calls: a put, get or commit fails mid-way, and a
+ * target's commit fails while the source's goes through. */
 TEST_F(Sim, FaultAtTheNthCallOfOneQueueManager)
 {
-    Mqsc("QMA", "DEFINE QLOCAL(Q1)");
+    Mqsc("QMA", "DEFINE QLOCAL(Q1)\nDEFINE QLOCAL(Q3)\nDEFINE QALIAS(A3) TARGET(Q3)");
     Mqsc("QMB", "DEFINE QLOCAL(Q2)");
     MQHCONN a = Connect("QMA"), b = Connect("QMB");
     MQHOBJ qa = Open(a, "Q1", MQOO_OUTPUT | MQOO_INPUT_SHARED);
@@ -77,4 +77,23 @@ TEST_F(Sim, FaultAtTheNthCallOfOneQueueManager)
     MQSimFaultAt((PMQCHAR) "MQCONNX", (PMQCHAR) "QMB", 1, 1, MQRC_Q_MGR_NOT_AVAILABLE);
     Connect("QMA");
     Connect("QMB", MQRC_Q_MGR_NOT_AVAILABLE);
+
+    /* one object's calls only, by the name it was opened by: the calls
+       on another queue, on the alias of the same queue and without a
+       handle pass by uncounted */
+    MQHOBJ q3 = Open(a, "Q3", MQOO_OUTPUT | MQOO_INPUT_SHARED | MQOO_INQUIRE);
+    MQHOBJ a3 = Open(a, "A3", MQOO_OUTPUT);
+    MQSimFaultOn((PMQCHAR) "*", (PMQCHAR) "QMA", (PMQCHAR) "Q3", 3, 1, MQRC_Q_FULL);
+    EXPECT_EQ(Put(a, qa, "6"), 0);
+    EXPECT_EQ(Put(a, q3, "first"), 0);
+    EXPECT_EQ(Put(a, a3, "by the alias"), 0);
+    EXPECT_EQ(Depth(a, "Q1"), 3);
+    MQINQ(a, q3, 0, nullptr, 0, nullptr, 0, nullptr, &cc, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Get(a, q3, &data), MQRC_Q_FULL);      /* the third on Q3 */
+    EXPECT_EQ(Get(a, q3, &data), 0);
+    EXPECT_EQ(data, "first");
+    MQSimFaultOn((PMQCHAR) "MQPUT", nullptr, (PMQCHAR) "Q1", 1, 1, MQRC_Q_FULL);
+    MQSimFaultOn((PMQCHAR) "MQPUT", nullptr, (PMQCHAR) "Q1", 1, 0, 0);
+    EXPECT_EQ(Put(a, qa, "7"), 0);
 }

@@ -386,7 +386,7 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
         std::vector<std::string> put;
         std::string id;                       /* "" the queue manager's own */
         std::vector<std::string> afterU, afterX;
-        int lostAt;                           /* the MQGET that fails in the first Update, 0 none */
+        int lostAt;                           /* the MQGET of the queue that fails in the first Update, 0 none */
         std::string refused;                  /* the second Update's status when refused */
     } updates[] = {
         { "own id", { "update me" }, "", { "Update me" }, { "Xpdate me" }, 0, "" },
@@ -399,8 +399,8 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
           "Message is no longer on the queue" },
     };
     HWND line = PCFWnd(pane->statusWindow);
-    auto faultAt = (MQSimFaultAt_FN)GetProcAddress(GetModuleHandleA("mqm.dll"), "MQSimFaultAt");
-    ASSERT_NE(faultAt, nullptr);
+    auto faultOn = (MQSimFaultOn_FN)GetProcAddress(GetModuleHandleA("mqm.dll"), "MQSimFaultOn");
+    ASSERT_NE(faultOn, nullptr);
     for (const auto &u : updates) {
         ASSERT_GE(AppTakeAll("RAVOLT.DEMO", "DEMO.REPLY"), 0);
         ASSERT_TRUE(AppPutData("RAVOLT.DEMO", "DEMO.REPLY", MQFMT_STRING, u.put, 0, 0, u.id));
@@ -417,8 +417,13 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
             LoopMessage(edit, WM_CHAR, (WPARAM)typed[0], 1);
             wintest::AnswerConfirmation(1, &asked);
             SendMessageA(line, CB_INSERTSTRING, 0, (LPARAM)StatusMark);
-            if (typed[0] == 'U' && u.lostAt)          /* the messages with the id, the end, the one read */
-                faultAt((PMQCHAR) "MQGET", (PMQCHAR) "RAVOLT.DEMO", u.lostAt, 1, MQRC_NO_MSG_AVAILABLE);
+            /* counted on the queue's own handles: the messages with the
+               id, the end, the one read; the location's wait for its next
+               reply may begin after the pane showed the message, and
+               would be counted on the queue manager */
+            if (typed[0] == 'U' && u.lostAt)
+                faultOn((PMQCHAR) "MQGET", (PMQCHAR) "RAVOLT.DEMO", (PMQCHAR) "DEMO.REPLY", u.lostAt, 1,
+                        MQRC_NO_MSG_AVAILABLE);
             SendMessageA(PCFWnd(pane->window), WM_COMMAND, 946, 0);
             /* the Update's own answer, read in the status line's
                history: the list's refresh that an update brings opens
