@@ -82,6 +82,11 @@ public:
     const char *TargetQm(const Scenario &s) { return s.otherQm ? "QM2" : "QM1"; }
     const char *TargetQ(const Scenario &s) { return s.otherQm ? "REMOTE.Q" : "TARGET.Q"; }
 
+    /* The queue whose calls a fault of the verb counts: the gets are the
+     * source's (the get thread waits on its reply queue meanwhile, on the
+     * same queue manager); puts and commits are the action's alone. */
+    const char *Counted(const Scenario &s) { return !strcmp(s.verb, "MQGET") ? "SRC.Q" : ""; }
+
     /* Calls of the scenario's verb on its queue manager in a run without
      * a failure. */
     int CallsOf(const Scenario &s, int count)
@@ -93,10 +98,21 @@ public:
         EXPECT_EQ(Reported(p), count) << p.Text();
         MQHCONN h = !strcmp(s.faultQm, "QM1") ? r1->putThread.hConn : r2->putThread.hConn;
         int n = 0;
-        for (const MQCall &c : Rec.Of(s.verb))
+        for (const MQCall &c : Rec.Of(s.verb, Counted(s)))
             if (c.hconn == h)
                 n++;
         return n;
+    }
+
+    /* The nth call of the scenario's verb fails, its reason the one the
+     * verb's failure gives. */
+    void Strike(const Scenario &s, int nth)
+    {
+        MQLONG reason = !strcmp(s.verb, "MQCMIT") ? MQRC_BACKED_OUT : MQRC_RESOURCE_PROBLEM;
+        if (*Counted(s))
+            Rec.Fail(s.verb, Counted(s), reason, 1, nth - 1);
+        else
+            FaultAt(s.verb, s.faultQm, nth, reason);
     }
 };
 
@@ -129,9 +145,10 @@ TEST_F(ExactlyOnce, EveryStartingMessageIsAccountedFor)
                          " fails at call " + std::to_string(nth) + " of " + std::to_string(calls));
             Reset();
             std::vector<std::string> ids = Fill("QM1", "SRC.Q", count);
-            FaultAt(s.verb, s.faultQm, nth, !strcmp(s.verb, "MQCMIT") ? MQRC_BACKED_OUT : MQRC_RESOURCE_PROBLEM);
+            Strike(s, nth);
             PcfPart p = Act(s);
             StandInFaultAt(s.verb, s.faultQm, 1, 0, 0);
+            Rec.Clear();
             EXPECT_NE(p.cfh.Reason, MYRC_INFORMATION) << "the failure went unnoticed: " << p.Text();
             const char *name = !strcmp(s.verb, "MQCMIT") ? "MQRC_BACKED_OUT" : "MQRC_RESOURCE_PROBLEM";
             EXPECT_NE(p.Text().find(name), std::string::npos) << "the reason is not named: " << p.Text();

@@ -465,10 +465,11 @@ TEST_F(AgentTest, UpdateByTokenAndAddWithoutSyncpoint)
         EXPECT_EQ(Datas(Browse("QM1", t.queue)), t.second) << t.queue;
         EXPECT_EQ(p.Bytes(MYPCFA_MSG_TOKEN), tokenAt(t.queue, t.putAt)) << t.queue;
     }
-    /* gets: the two messages with the id, the end, the old message; the
-     * fifth is the first look for the message put */
+    /* gets of the queue: the two messages with the id, the end, the old
+     * message; the fifth is the first look for the message put (the get
+     * thread's wait on its reply queue is not counted) */
     std::string mine3 = tokenAt("APP.FIFO", 1);
-    FaultAt("MQGET", "QM1", 5, MQRC_NO_MSG_AVAILABLE);
+    Rec.Fail("MQGET", "APP.FIFO", MQRC_NO_MSG_AVAILABLE, 1, 4);
     p = Run(r, Pcf(MYCMD_UPDATE_MSG).Str(MQCA_Q_NAME, "APP.FIFO").Bytes(MYPCFA_MSG_TOKEN, mine3)
                    .Bytes(MYPCFA_MSGDESCRIPTOR, descOf(0)).Bytes(MYPCFA_FULLMESSAGE, "mine4"))[0];
     EXPECT_EQ(p.Text(), "1 message updated");
