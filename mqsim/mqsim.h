@@ -26,7 +26,7 @@ void MQENTRY MQSimFault(PMQCHAR verb, MQLONG count, MQLONG reason, MQLONG delayM
 void MQENTRY MQSimFaultAt(PMQCHAR verb, PMQCHAR qmgr, MQLONG nth, MQLONG count, MQLONG reason);
 
 /* As MQSimFaultAt, counting only the calls made through a handle of the
- * object named (null or blank: any call), as its MQOPEN named it: MQGET,
+ * object named (null or blank: any call), the object opened: MQGET,
  * MQPUT, MQINQ, MQSET and MQCLOSE.  count 0 removes the fault of that
  * verb, queue manager and object. */
 void MQENTRY MQSimFaultOn(PMQCHAR verb, PMQCHAR qmgr, PMQCHAR object, MQLONG nth, MQLONG count, MQLONG reason);

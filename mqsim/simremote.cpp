@@ -274,7 +274,7 @@ bool SimRemoteOpen(MQHCONN Hconn, PMQVOID pObjDesc, MQLONG Options, PMQHOBJ pHob
             *pHobj = ho;
             if (call.cc != MQCC_FAILED) {
                 CopyOdOut(pObjDesc, back, od);
-                call.r->objects[ho] = SimName(od.ObjectName, 48);
+                call.r->objects[ho] = SimName(back.ObjectName, 48);
             }
         }
     }

@@ -402,6 +402,14 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
     auto faultOn = (MQSimFaultOn_FN)GetProcAddress(GetModuleHandleA("mqm.dll"), "MQSimFaultOn");
     ASSERT_NE(faultOn, nullptr);
     for (const auto &u : updates) {
+        /* before a case that counts the queue's gets, the list's refresh
+           that the last Update asked is made (at the window's next timed
+           check): its browse of the queue, coming after the fault is
+           armed, would be counted with the Update's gets */
+        if (u.lostAt) {
+            ASSERT_TRUE(PumpUntil([&] { return !(f->listPane->optionFlags & DO_LISTS_WAIT); }, 20000)) << u.what;
+            ASSERT_TRUE(AppSettled()) << u.what;
+        }
         ASSERT_GE(AppTakeAll("RAVOLT.DEMO", "DEMO.REPLY"), 0);
         ASSERT_TRUE(AppPutData("RAVOLT.DEMO", "DEMO.REPLY", MQFMT_STRING, u.put, 0, 0, u.id));
         SendMessageA(listWnd, WM_COMMAND, 1, 0);
@@ -431,6 +439,8 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
                before the status line is looked at */
             std::string status;
             PumpUntil([&] { return !(status = AnswerSinceMark(line)).empty(); }, 20000);
+            if (typed[0] == 'U' && u.lostAt)          /* one not struck is not left for later gets */
+                faultOn((PMQCHAR) "MQGET", (PMQCHAR) "RAVOLT.DEMO", (PMQCHAR) "DEMO.REPLY", 1, 0, 0);
             bool refused = typed[0] == 'X' && !u.refused.empty();
             EXPECT_EQ(status, refused ? u.refused : "1 message updated") << u.what << ", Update " << typed;
             const std::vector<std::string> &want = typed[0] == 'U' ? u.afterU : u.afterX;
