@@ -325,10 +325,13 @@ TEST_F(Console, AConsoleClosedWhileItsCommandWaitsGoesWithItsDialog)
 
 TEST_F(Console, TheConfigurationExportRunsAsAFile)
 {
+    /* written, not copied: a copy keeps the sample's read-only mark, and
+       under Wine its folder could then never be removed (a later run
+       given a folder of the same name found the file there) */
     std::string in = "Dublin.mqsc";
-    std::filesystem::copy_file(samples::File("ini-mqsc/SalaiMadhavan__MQ__Dublin_Dublin.mqsc"), in);
-    std::string text = ReadAll(in);
+    std::string text = ReadAll(samples::File("ini-mqsc/SalaiMadhavan__MQ__Dublin_Dublin.mqsc"));
     ASSERT_FALSE(text.empty());
+    Write(in, text);
     /* the commands the file holds: lines that end without "+", outside comments */
     size_t commands = 0;
     std::istringstream lines(text);
