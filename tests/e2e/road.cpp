@@ -206,8 +206,18 @@ static HWND AlterField(Road *r, const char *step, int command, const char *title
         return dialog;
     }
     if (name) {                                        /* the object's name typed, then Refresh */
+        /* the Refresh's answer fills the fields again: the answer to the
+           dialog's opening may show them already, and a field typed over
+           before the Refresh's answer comes is loaded again under the
+           typing; the opening's answer is let come first */
+        E2EUntil(E2E_QMGR_MS, [&] { return DialogStatus(dialog) != "Request sent..."; }, 100);
         TypeOver(editor, name);
+        MarkStatus(dialog);
         Press(dialog, 1);
+        if (!ReadEnded(dialog)) {
+            Fail(r, step, std::string("the Refresh of ") + name + " was not answered: \"" + DialogStatus(dialog) + "\"");
+            return dialog;
+        }
     }
     /* the reply fills the fields; then each line is clicked from the top
        until the editor lies over the one that shows was, on the tab shown

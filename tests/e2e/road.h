@@ -91,6 +91,9 @@ std::string HistoryLine(HWND combo, int i);
 void MarkStatus(HWND dialog);
 std::vector<std::string> StatusSinceMark(HWND dialog);
 std::string StatusAnswer(HWND dialog, bool (*answers)(const std::string &), int ms);
+/* Whether the read a dialog (or list) began after its mark ended well,
+ * with "Display refreshed". */
+bool ReadEnded(HWND dialog);
 /* A window closed as its close box closes it: whether it went (or was
    hidden, as a dialog kept for its next use is). */
 bool Closed(HWND w);

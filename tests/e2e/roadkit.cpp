@@ -269,16 +269,15 @@ HWND MessageListDialog(HWND frame)
     return pane ? GetParent(pane) : nullptr;
 }
 
-/* What ends a list's read: its own text, or the reason it failed. */
+/* What ends a read: its own text, or the reason it failed. */
 static bool ReadAnswer(const std::string &said)
 {
     return said == "Display refreshed" || said.find("RC(") != std::string::npos;
 }
 
-/* Whether the list's read begun after its mark ended well. */
-static bool ReadEnded(HWND list)
+bool ReadEnded(HWND dialog)
 {
-    return StatusAnswer(list, ReadAnswer, E2E_QMGR_MS) == "Display refreshed";
+    return StatusAnswer(dialog, ReadAnswer, E2E_QMGR_MS) == "Display refreshed";
 }
 
 bool RefreshList(Road *r)
