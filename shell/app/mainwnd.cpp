@@ -409,6 +409,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         on_destroy(f, hwnd);
         break;
     case WM_NCDESTROY:
+        hand_over_queued(hwnd);    /* what came while its windows went */
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         break;
     }

@@ -61,8 +61,24 @@ static bool Activate(FrameWords *f)
     return GetActiveFrameRec() == f;
 }
 
+/* The tree's window procedure before the one that, as the tree goes,
+ * runs the analyser's rebuild of every frame's lines and posts a text to
+ * the frame, as the threads may while the frame's windows go. */
+static WNDPROC treeProc;
+
+static LRESULT CALLBACK PostsAsTreeGoes(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DESTROY) {
+        QListBuild(nullptr);
+        ShellPostBlock(GetAncestor(w, GA_ROOT), FRM_TEXT, 0, CSGetMem(64, "TEXT"));
+    }
+    return CallWindowProcA(treeProc, w, msg, wp, lp);
+}
+
 /* A frame's panes, panel, lines and record go with it; blocks posted to
- * it and not yet taken are handed to the main frame or released. */
+ * it and not yet taken are handed to the main frame or released, also
+ * those posted while its windows go (after it took what was queued then):
+ * a text, and its lines from a rebuild of every frame's. */
 TEST(AppFrames, ASecondFrameCreatedAndClosedLeavesNoBlockBehind)
 {
     ASSERT_TRUE(AppDemoExpanded(AppMain()));
@@ -103,6 +119,13 @@ TEST(AppFrames, ASecondFrameCreatedAndClosedLeavesNoBlockBehind)
     CloseFrame(f);                                /* closed before its queue was read */
     EXPECT_EQ(FrameCount(), 1);
     EXPECT_TRUE(PumpUntil([before] { return Blocks() == before; }, 60000)) << Blocks() << " blocks, " << before << " before";
+
+    f = NewFrame();
+    ASSERT_NE(f, nullptr);
+    treeProc = (WNDPROC)SetWindowLongPtrA(f->tree, GWLP_WNDPROC, (LONG_PTR)PostsAsTreeGoes);
+    CloseFrame(f);
+    EXPECT_EQ(FrameCount(), 1);
+    EXPECT_TRUE(PumpUntil([before] { return Blocks() == before; }, 20000)) << Blocks() << " blocks, " << before << " before";
 }
 
 /* Ctrl+D acts on the frame it is pressed in: the second frame's selected
