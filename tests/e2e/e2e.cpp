@@ -512,8 +512,9 @@ std::string E2EFill(const std::string &tool, const std::string &script, const st
             continue;
         Replace(&l, "${SAMPLES}", samples);
         Replace(&l, "${HERE}", here);
-        if (E2ERun("\"" + tool + "\" -d \"" + home + "\" -m " + qmgr + " " + l, 120000) != 0)
-            failed = l;
+        int rc = E2ERun("\"" + tool + "\" -d \"" + home + "\" -m " + qmgr + " " + l, 120000);
+        if (rc != 0)
+            failed = l + " (exit code " + std::to_string(rc) + ")";
     }
     fclose(f);
     return failed;
