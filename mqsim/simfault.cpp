@@ -47,16 +47,16 @@ extern "C" void MQENTRY MQSimFault(PMQCHAR verb, MQLONG count, MQLONG reason, MQ
     SimFaultArm(verb, "", 0, count, reason, delayMs);
 }
 
-extern "C" void MQENTRY MQSimFaultAt(PMQCHAR verb, PMQCHAR qmgr, MQLONG nth, MQLONG count, MQLONG reason)
-{
-    SimFaultArm(verb, qmgr ? SimName(qmgr, strnlen(qmgr, 48)) : "", nth - 1, count, reason, 0);
-}
-
 extern "C" void MQENTRY MQSimFaultOn(PMQCHAR verb, PMQCHAR qmgr, PMQCHAR object, MQLONG nth, MQLONG count,
                                      MQLONG reason)
 {
     SimFaultArm(verb, qmgr ? SimName(qmgr, strnlen(qmgr, 48)) : "", nth - 1, count, reason, 0,
                 object ? SimName(object, strnlen(object, 48)) : "");
+}
+
+extern "C" void MQENTRY MQSimFaultAt(PMQCHAR verb, PMQCHAR qmgr, MQLONG nth, MQLONG count, MQLONG reason)
+{
+    MQSimFaultOn(verb, qmgr, nullptr, nth, count, reason);
 }
 
 thread_local bool SimFaultExempt;
