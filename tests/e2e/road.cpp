@@ -206,11 +206,9 @@ static HWND AlterField(Road *r, const char *step, int command, const char *title
         return dialog;
     }
     if (name) {                                        /* the object's name typed, then Refresh */
-        /* the Refresh's answer fills the fields again: the answer to the
-           dialog's opening may show them already, and a field typed over
-           before the Refresh's answer comes is loaded again under the
-           typing; the opening's answer is let come first */
-        E2EUntil(E2E_QMGR_MS, [&] { return DialogStatus(dialog) != "Request sent..."; }, 100);
+        /* the Refresh's answer fills the fields again: the dialog may
+           show them already, and a field typed over before the answer
+           comes is loaded again under the typing */
         TypeOver(editor, name);
         MarkStatus(dialog);
         Press(dialog, 1);
