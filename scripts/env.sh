@@ -16,7 +16,7 @@ wine_start() {
     mkdir -p "$WINEPREFIX"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine: creating prefix $WINEPREFIX"
-        "$WINELOADER" wineboot -i >/dev/null 2>&1 </dev/null || true
+        "$RAVOLT_TOP/scripts/wine-exec" wineboot -i >/dev/null 2>&1 </dev/null || true
         "$WINESERVER" -w
     fi
     "$WINESERVER" -p >/dev/null 2>&1 || true
@@ -24,7 +24,7 @@ wine_start() {
     # Wine's crash dialog would wait on the display for a click that never
     # comes, and the test with it until its time ran out.
     if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
-        "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        "$RAVOLT_TOP/scripts/wine-exec" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
             >/dev/null 2>&1 </dev/null || true
     fi
     # Start Wine's own services now, detached from our output: started
@@ -32,7 +32,7 @@ wine_start() {
     # (The desktop process is not among them: it comes and goes with the
     # programs, taking the display of the one that starts it, which is why
     # scripts/wine-run gives every program the display.)
-    "$WINELOADER" wineboot >/dev/null 2>&1 </dev/null || true
+    "$RAVOLT_TOP/scripts/wine-exec" wineboot >/dev/null 2>&1 </dev/null || true
 }
 
 wine_stop() {
