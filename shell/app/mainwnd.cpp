@@ -181,10 +181,11 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
     case FRM_UPDATEROW: LocUpdateRow(r, 0); return 1;
     case FRM_ENDSTATUS: ShowEndStatus(0); return 1;
     case FM_PUT_CONNECTED:
-        /* a connection that is gone by now (the user's disconnect came
-           first) starts no get thread and asks nothing: its first refresh
-           would start the put thread again */
-        if (!(MQEState(&r->putThread) & TS_CONNECTED)) {
+        /* a connection that is gone by now, or whose end is asked (the
+           user's disconnect came first), starts no get thread and asks
+           nothing: the get side would connect the put side again once it
+           ended, and so would its first refresh */
+        if ((MQEState(&r->putThread) & (TS_CONNECTED | TS_ENDREQ)) != TS_CONNECTED) {
             LocSetStatus(r, 0, 0, 1);
             return 1;
         }

@@ -225,6 +225,19 @@ TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
     CloseFrame(second);
 }
 
+/* Whether a location's put side has posted the frame its connect report,
+ * waited for without taking it: the frame has not seen it yet. */
+static bool ReportQueued(FrameWords *f, QMS *r)
+{
+    for (int i = 0; i < 20000; i++) {
+        MSG m;
+        if (PeekMessageA(&m, f->window, FM_PUT_CONNECTED, FM_PUT_CONNECTED, PM_NOREMOVE) && (QMS *)m.lParam == r)
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
 /* Connect All Shown asks about the locations the frame shows that are
  * not connected, Disconnect All Shown about the connected ones. */
 TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
@@ -263,6 +276,18 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     EXPECT_EQ(other->putThread.state, 0);
     EXPECT_FALSE(other->status & LS_FIRSTREFRESH);
     EXPECT_TRUE(AppDemo()->putThread.state & 0x4);
+    /* taken while the put side, still connected, has its end asked (the
+       disconnect came before the thread served it): no get thread, which
+       would connect the put side again once it ended, and no refresh */
+    ASSERT_EQ(StartPutThread(other), 0);
+    ASSERT_TRUE(ReportQueued(f, other));
+    MQESetState(&other->putThread, TS_ENDREQ, 0);
+    PumpAll();
+    EXPECT_FALSE(other->getThread.state & QMSTHREAD_RUNNING);
+    EXPECT_FALSE(other->status & LS_FIRSTREFRESH);
+    MQESetState(&other->putThread, 0, TS_ENDREQ);
+    EndPutThread(other, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !((other->putThread.state | other->getThread.state) & QMSTHREAD_RUNNING); }, 20000));
     Boxes().clear();
     SendMessageA(f->window, WM_COMMAND, 882, 0);
     ASSERT_EQ(Boxes().size(), 1u);
