@@ -32,6 +32,19 @@ static void post_result(QMS *r, const char *text, int failed)
     MQEOpError(nullptr, r, failed ? 2 | 4 : 2, line);
 }
 
+/* Whether a side that has connected is told to the main window: the put
+ * side always; the get side only while it belongs to a put side that is
+ * connected with no end asked.  The main window starts the put thread for
+ * a get side it is told of, and one told after the user's end had been
+ * asked would connect the location again; the get thread ends on its own. */
+static int told(QMS *r, MQELOC *e, int side)
+{
+    if (side == MQE_PUTSIDE)
+        return 1;
+    return (MQEState(&r->putThread) & (TS_CONNECTED | TS_ENDREQ)) == TS_CONNECTED &&
+           e->putGeneration == e->getGeneration;
+}
+
 void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
 {
     MQELOC *e = MQELocOf(r);
@@ -242,7 +255,8 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     QMSTHREAD *t = side_thread(r, side);
     MQESetState(t, TS_SETUP, 0);
     MQEUnlockConnection(r, side);
-    MQEPostFrame(nullptr, side == MQE_PUTSIDE ? FM_PUT_CONNECTED : FM_GET_CONNECTED, 0, r, 0);
+    if (told(r, e, side))
+        MQEPostFrame(nullptr, side == MQE_PUTSIDE ? FM_PUT_CONNECTED : FM_GET_CONNECTED, 0, r, 0);
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
     post_result(r, text, text[0] != 0);
     return 0;

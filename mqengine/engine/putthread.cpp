@@ -107,8 +107,13 @@ static int run_request(QMS *r, ThreadRequest *request, void *block)
         return 1;
     }
     if (kind == TRK_DISCONNECT) {
+        /* the mark goes under the side's lock: a message thread that
+           connects the side again waits for it, and its report must not
+           be taken for one of the connection now let go */
+        MQELockConnection(r, MQE_PUTSIDE);
         disconnect_put_side(r);
         MQESetState(&r->putThread, 0, TS_ENDREQ);
+        MQEUnlockConnection(r, MQE_PUTSIDE);
         CSFreeMemAndClear(&block);
         return 0;
     }

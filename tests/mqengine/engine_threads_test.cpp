@@ -4,7 +4,9 @@
 #include "enginetest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "cs.h"
 #include "prfdata.h"
@@ -203,6 +205,30 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
     /* and a later end is not taken for the one already done */
     ASSERT_EQ(EndPutThread(r, 0), 0);
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
+}
+
+/* A get side that connects while its put side's end is asked (the user's
+ * disconnect came after the main window started the get thread, before
+ * that thread ran) is not told to the main window, which would start the
+ * put thread again for it once that had ended. */
+TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotTold)
+{
+    Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
+    QMS *r = Location("QM1");
+    Main.startGetThread = false;
+    ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_SETUP) != 0; }));
+    MQESetState(&r->putThread, TS_ENDREQ, 0);
+    /* the get thread's first wait on its reply queue comes after its
+       connect is done, and told if it is */
+    auto reached = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
+    Rec.Hold("MQGET", "", [reached, go] { *reached = true; return go->load(); });
+    ASSERT_EQ(StartGetThread(r), 0);
+    ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
+    EXPECT_TRUE(MQEState(&r->getThread) & TS_SETUP);
+    EXPECT_EQ(Main.Count(FM_GET_CONNECTED, r), 0u);
+    *go = true;
+    MQESetState(&r->putThread, 0, TS_ENDREQ);
 }
 
 TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)

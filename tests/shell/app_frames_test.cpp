@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "apptest.h"
 #include "command.h"
@@ -229,12 +230,13 @@ TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
  * waited for without taking it: the frame has not seen it yet. */
 static bool ReportQueued(FrameWords *f, QMS *r)
 {
-    for (int i = 0; i < 20000; i++) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
         MSG m;
         if (PeekMessageA(&m, f->window, FM_PUT_CONNECTED, FM_PUT_CONNECTED, PM_NOREMOVE) && (QMS *)m.lParam == r)
             return true;
         Sleep(1);
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 
@@ -283,7 +285,7 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     ASSERT_TRUE(ReportQueued(f, other));
     MQESetState(&other->putThread, TS_ENDREQ, 0);
     PumpAll();
-    EXPECT_FALSE(other->getThread.state & QMSTHREAD_RUNNING);
+    EXPECT_EQ(other->getThread.state, 0);
     EXPECT_FALSE(other->status & LS_FIRSTREFRESH);
     MQESetState(&other->putThread, 0, TS_ENDREQ);
     EndPutThread(other, 0);
@@ -303,6 +305,8 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     ASSERT_EQ(Questions().size(), 1u);
     EXPECT_EQ(Questions()[0].verb, "!This will attempt to connect to 2 Queue Managers.\nDo you want to continue?");
     ASSERT_TRUE(PumpUntil([&] { return (AppDemo()->putThread.state & 0x4) && (other->putThread.state & 0x4); }, 20000));
+    /* the reports taken late asked nothing, and the real connect asks its first refresh */
+    EXPECT_TRUE(PumpUntil([&] { return (other->status & LS_FIRSTREFRESH) != 0; }, 20000));
     Boxes().clear();
     AnswerQuestions(1);
     SendMessageA(f->window, WM_COMMAND, 883, 0);
