@@ -7,6 +7,7 @@
 #include "cs.h"
 
 #include <cstring>
+#include <vector>
 
 LOCCOUNTS LocCounts;
 QMS *LocStartupLocation;
@@ -32,11 +33,70 @@ const LOCTIMERHOOKS *LocTimerHooks(void)
     return &locTimerHooks;
 }
 
-static int request(QMS *r, uint32_t bits, int wait)
+static void update_row(QMS *r)
 {
-    if (!locTimerHooks.requestRefresh)
-        return 0;
-    return locTimerHooks.requestRefresh(locTimerHooks.context, r, bits, nullptr, wait);
+    const LOCHOOKS *h = LocHooks();
+    if (h->updateRow)
+        h->updateRow(h->context, r);
+}
+
+/* What a pass asks of the engine (refreshes, download states, put threads
+ * started or ended, monitor messages) is asked once the pass has let go of
+ * the store: the engine takes the object caches' lock (global lock 1) while
+ * it works, and a tree build holds that lock while it waits for the store,
+ * so an ask made under the store could wait on it for ever. */
+enum { ASK_REFRESH, ASK_STATE, ASK_START, ASK_END, ASK_MONITOR };
+
+struct TimerAsk {
+    int kind;
+    QMS *r;
+    uint32_t bits;
+    int wait;
+};
+
+static thread_local std::vector<TimerAsk> *heldAsks;   /* the pass's, while it holds the store */
+
+static void run_ask(const TimerAsk &a)
+{
+    const LOCTIMERHOOKS *t = &locTimerHooks;
+    const LOCHOOKS *h = LocHooks();
+    switch (a.kind) {
+    case ASK_REFRESH:
+        if (t->requestRefresh)
+            t->requestRefresh(t->context, a.r, a.bits, nullptr, a.wait);
+        break;
+    case ASK_STATE:
+        if (t->setDownloadState)
+            t->setDownloadState(t->context, a.r, a.bits);
+        break;
+    case ASK_START:
+        if (t->startPutThread)
+            t->startPutThread(t->context, a.r);
+        break;
+    case ASK_END:
+        if (h->endPutThread)
+            h->endPutThread(h->context, a.r, 0);
+        break;
+    case ASK_MONITOR:
+        if (t->postMonitor)
+            t->postMonitor(t->context, a.r);
+        update_row(a.r);
+        break;
+    }
+}
+
+static void ask(int kind, QMS *r, uint32_t bits = 0, int wait = 0)
+{
+    TimerAsk a = { kind, r, bits, wait };
+    if (heldAsks)
+        heldAsks->push_back(a);
+    else
+        run_ask(a);
+}
+
+static void request(QMS *r, uint32_t bits, int wait)
+{
+    ask(ASK_REFRESH, r, bits, wait);
 }
 
 int LocInError(const QMS *r)
@@ -47,16 +107,8 @@ int LocInError(const QMS *r)
 
 static void end_put_thread(QMS *r)
 {
-    const LOCHOOKS *h = LocHooks();
-    if (r->putThread.state && h->endPutThread)
-        h->endPutThread(h->context, r, 0);
-}
-
-static void update_row(QMS *r)
-{
-    const LOCHOOKS *h = LocHooks();
-    if (h->updateRow)
-        h->updateRow(h->context, r);
+    if (r->putThread.state)
+        ask(ASK_END, r);
 }
 
 /* whether the location's connection is up: its own, or its via location's */
@@ -134,9 +186,7 @@ static int monitor(QMS *r, int64_t now)
         LocSetStatus(r, LS_NORESPONSE, 0, 0);
     int32_t interval = (r->status & LS_NORESPONSE) ? r->interval[2] : r->interval[0];
     if (!(r->status & LS_SLAVE) && age >= interval) {
-        if (locTimerHooks.postMonitor)
-            locTimerHooks.postMonitor(locTimerHooks.context, r);
-        update_row(r);
+        ask(ASK_MONITOR, r);            /* its row redrawn after it */
         return 1;
     }
     return 0;
@@ -184,17 +234,13 @@ int LocTimerOne(QMS *r)
     }
     if ((r->flags & LF_AUTO) && !r->viaQm[0] && !suspended && r->putThread.state == 0 &&
         now >= r->lastAutoConnect + Prf.autod && locTimerHooks.startPutThread)
-        locTimerHooks.startPutThread(locTimerHooks.context, r);
+        ask(ASK_START, r);
     if ((r->downloadRetry & 0x1) && now - r->downloadRetryTime > 30) {
         r->downloadRetry &= ~0x1u;
-        if (locTimerHooks.setDownloadState)
-            locTimerHooks.setDownloadState(locTimerHooks.context, r, 0);
+        ask(ASK_STATE, r, 0);
     }
-    if (!monitor(r, now) && (r->status & LS_PROCESSNOW)) {
-        if (locTimerHooks.postMonitor)
-            locTimerHooks.postMonitor(locTimerHooks.context, r);
-        update_row(r);
-    }
+    if (!monitor(r, now) && (r->status & LS_PROCESSNOW))
+        ask(ASK_MONITOR, r);
     count(r);
     return 0;
 }
@@ -204,10 +250,15 @@ int LocTimerTick(int64_t now)
     timerNow = now;
     memset(&LocCounts, 0, sizeof LocCounts);
     LocResetNameList();
+    std::vector<TimerAsk> asks;
     LocLockStore();
+    heldAsks = &asks;
     for (CSTREE *e = CSTreeFirst(LocTree); e; e = e->next)
         LocTimerOne((QMS *)e);
+    heldAsks = nullptr;
     LocUnlockStore();
+    for (const TimerAsk &a : asks)
+        run_ask(a);
     if (!LocGlobals.exiting && (Prf.po[0] & PO1_SWAP_ICON)) {
         int noErrors = LocCounts.inError == 0;
         if (noErrors != lastNoErrors && locTimerHooks.setMainIcon)

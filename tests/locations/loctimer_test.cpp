@@ -1,5 +1,7 @@
 /* The location timer on a fake clock with recorded hooks: one table of
- * LocTimerOne cases, then LocTimerTick's counts, icon and status post. */
+ * LocTimerOne cases, run alone and in LocTimerTick's pass (whose asks of
+ * the engine come after it lets go of the store), then LocTimerTick's
+ * counts, icon and status post. */
 #include "loccache.h"
 #include "locstore.h"
 #include "prfdata.h"
@@ -7,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,11 +25,31 @@ const int64_t NOW = 1700000000;
 struct Recorder {
     std::vector<std::string> calls;
     int icons = 0, lastIcon = -1, endStatus = 0;
+    int underStore = 0;                /* engine asks made while the store was held */
+    std::vector<std::thread> waiting;  /* takers of the store still waiting for it */
 };
 Recorder rec;
 
+/* Whether another thread takes the store at once; one that cannot waits
+ * (joined once the pass is over). */
+bool StoreFree()
+{
+    auto took = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([took] { LocLockStore(); *took = true; LocUnlockStore(); });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!*took && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    if (*took)
+        t.join();
+    else
+        rec.waiting.push_back(std::move(t));
+    return *took;
+}
+
 void record(const char *what, uint32_t bits = 0, int wait = -1)
 {
+    if (strcmp(what, "row") != 0 && !StoreFree())
+        rec.underStore++;
     char text[64];
     if (wait >= 0)
         snprintf(text, sizeof text, "%s %x/%d", what, bits, wait);
@@ -218,16 +244,23 @@ const Case cases[] = {
 
 TEST_F(Timer, LocTimerOneCases)
 {
-    for (const Case &c : cases) {
-        SetUp();
-        c.profile();
-        QMS *r = add("QM1");
-        ASSERT_NE(r, nullptr);
-        c.location(r);
-        rec.calls.clear();
-        LocTimerOne(r);
-        EXPECT_EQ(rec.calls, c.calls) << c.name;
-    }
+    for (int pass = 0; pass < 2; pass++)
+        for (const Case &c : cases) {
+            SetUp();
+            c.profile();
+            QMS *r = add("QM1");
+            ASSERT_NE(r, nullptr);
+            c.location(r);
+            rec.calls.clear();
+            if (pass)
+                LocTimerTick(NOW);
+            else
+                LocTimerOne(r);
+            for (std::thread &t : rec.waiting)
+                t.join();
+            EXPECT_EQ(rec.calls, c.calls) << c.name << (pass ? " (tick)" : "");
+            EXPECT_EQ(rec.underStore, 0) << c.name << (pass ? " (tick)" : "");
+        }
 }
 
 TEST_F(Timer, ViaLocationConnectionCounts)
