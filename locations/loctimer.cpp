@@ -40,12 +40,13 @@ static void update_row(QMS *r)
         h->updateRow(h->context, r);
 }
 
-/* What a pass asks of the engine (refreshes, download states, put threads
- * started or ended, monitor messages) is asked once the pass has let go of
- * the store: the engine takes the object caches' lock (global lock 1) while
- * it works, and a tree build holds that lock while it waits for the store,
- * so an ask made under the store could wait on it for ever. */
-enum { ASK_REFRESH, ASK_STATE, ASK_START, ASK_END, ASK_MONITOR };
+/* What a pass asks of the engine and the windows (refreshes, download
+ * states, put threads started or ended, monitor messages, a status change
+ * with the row redrawn) is asked once the pass has let go of the store:
+ * the engine and a tree build take the object caches' lock (global lock 1)
+ * and, holding it, wait for the store, so an ask made under the store
+ * could wait on them for ever. */
+enum { ASK_REFRESH, ASK_STATE, ASK_START, ASK_END, ASK_MONITOR, ASK_NORESPONSE };
 
 struct TimerAsk {
     int kind;
@@ -81,6 +82,9 @@ static void run_ask(const TimerAsk &a)
         if (t->postMonitor)
             t->postMonitor(t->context, a.r);
         update_row(a.r);
+        break;
+    case ASK_NORESPONSE:
+        LocSetStatus(a.r, LS_NORESPONSE, 0, 0);
         break;
     }
 }
@@ -182,9 +186,10 @@ static int monitor(QMS *r, int64_t now)
         r->status &= ~LS_SLAVE;
         LocUnlockStore();
     }
-    if (r->monitorSent > r->monitorAnswered && age >= 15)
-        LocSetStatus(r, LS_NORESPONSE, 0, 0);
-    int32_t interval = (r->status & LS_NORESPONSE) ? r->interval[2] : r->interval[0];
+    int late = r->monitorSent > r->monitorAnswered && age >= 15;
+    if (late)
+        ask(ASK_NORESPONSE, r);         /* its hooks redraw the row, which may build the tree */
+    int32_t interval = (late || (r->status & LS_NORESPONSE)) ? r->interval[2] : r->interval[0];
     if (!(r->status & LS_SLAVE) && age >= interval) {
         ask(ASK_MONITOR, r);            /* its row redrawn after it */
         return 1;
@@ -250,12 +255,12 @@ int LocTimerTick(int64_t now)
     timerNow = now;
     memset(&LocCounts, 0, sizeof LocCounts);
     LocResetNameList();
-    std::vector<TimerAsk> asks;
+    std::vector<TimerAsk> asks, *outer = heldAsks;
     LocLockStore();
     heldAsks = &asks;
     for (CSTREE *e = CSTreeFirst(LocTree); e; e = e->next)
         LocTimerOne((QMS *)e);
-    heldAsks = nullptr;
+    heldAsks = outer;
     LocUnlockStore();
     for (const TimerAsk &a : asks)
         run_ask(a);

@@ -48,7 +48,7 @@ bool StoreFree()
 
 void record(const char *what, uint32_t bits = 0, int wait = -1)
 {
-    if (strcmp(what, "row") != 0 && !StoreFree())
+    if (!StoreFree())
         rec.underStore++;
     char text[64];
     if (wait >= 0)
@@ -128,6 +128,9 @@ protected:
     }
     void TearDown() override
     {
+        for (std::thread &t : rec.waiting)
+            t.join();
+        rec.waiting.clear();
         LocGlobals.exiting = 0;
         clear_tree();
         LocSetHooks(nullptr);
