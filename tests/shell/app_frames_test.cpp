@@ -13,6 +13,7 @@
 #include "locstore.h"
 #include "prfdata.h"
 #include "shellint.h"
+#include "shellwork.h"
 #include "tkutil.h"
 
 static int64_t Blocks(void)
@@ -240,6 +241,32 @@ static bool ReportQueued(FrameWords *f, QMS *r)
     return false;
 }
 
+/* The frame's refresh asks, counted: a first refresh is asked with no
+ * prefix and forced (a refresh carried over from an earlier one comes
+ * with the frame's prefix). */
+static int (*frameRefresh)(QMS *, uint32_t, const char *, int);
+static QMS *countedLocation;
+static int firstRefreshes;
+
+static int CountsFirstRefresh(QMS *r, uint32_t bits, const char *prefix, int force)
+{
+    if (r == countedLocation && !prefix && force)
+        firstRefreshes++;
+    return frameRefresh(r, bits, prefix, force);
+}
+
+/* Takes what is queued, counting the first refreshes the frame asks of r. */
+static int FirstRefreshesAsked(QMS *r)
+{
+    frameRefresh = ShellWork.requestRefresh;
+    ShellWork.requestRefresh = CountsFirstRefresh;
+    countedLocation = r;
+    firstRefreshes = 0;
+    PumpAll();
+    ShellWork.requestRefresh = frameRefresh;
+    return firstRefreshes;
+}
+
 /* Connect All Shown asks about the locations the frame shows that are
  * not connected, Disconnect All Shown about the connected ones. */
 TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
@@ -274,7 +301,7 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
        (a busy frame): it neither asks its first refresh nor connects again */
     LocSetStatus(other, 0, LS_FIRSTREFRESH, 0);
     MQEPostFrame(nullptr, FM_PUT_CONNECTED, 0, other, 0);
-    PumpAll();
+    EXPECT_EQ(FirstRefreshesAsked(other), 0);
     EXPECT_EQ(other->putThread.state, 0);
     EXPECT_FALSE(other->status & LS_FIRSTREFRESH);
     EXPECT_TRUE(AppDemo()->putThread.state & 0x4);
@@ -284,9 +311,8 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     ASSERT_EQ(StartPutThread(other), 0);
     ASSERT_TRUE(ReportQueued(f, other));
     MQESetState(&other->putThread, TS_ENDREQ, 0);
-    PumpAll();
+    EXPECT_EQ(FirstRefreshesAsked(other), 0);
     EXPECT_EQ(other->getThread.state, 0);
-    EXPECT_FALSE(other->status & LS_FIRSTREFRESH);
     MQESetState(&other->putThread, 0, TS_ENDREQ);
     EndPutThread(other, 0);
     ASSERT_TRUE(PumpUntil([&] { return !((other->putThread.state | other->getThread.state) & QMSTHREAD_RUNNING); }, 20000));
