@@ -241,16 +241,16 @@ static bool ReportQueued(FrameWords *f, QMS *r)
     return false;
 }
 
-/* The frame's refresh asks, counted: a first refresh is asked with no
- * prefix and forced (a refresh carried over from an earlier one comes
- * with the frame's prefix). */
+/* The frame's refresh asks, counted: a first refresh asks the queue
+ * manager alone, with no prefix, forced (a refresh carried over from an
+ * earlier one comes with the frame's prefix, the timer's ask more). */
 static int (*frameRefresh)(QMS *, uint32_t, const char *, int);
 static QMS *countedLocation;
 static int firstRefreshes;
 
 static int CountsFirstRefresh(QMS *r, uint32_t bits, const char *prefix, int force)
 {
-    if (r == countedLocation && !prefix && force)
+    if (r == countedLocation && bits == REFRESH_QMGR && !prefix && force)
         firstRefreshes++;
     return frameRefresh(r, bits, prefix, force);
 }
