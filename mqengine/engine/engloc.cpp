@@ -102,6 +102,11 @@ uint16_t MQEState(QMSTHREAD *t)
     return std::atomic_ref<uint16_t>(t->state).load();
 }
 
+int MQEPutSideLive(QMS *r)
+{
+    return (MQEState(&r->putThread) & (TS_CONNECTED | TS_ENDREQ)) == TS_CONNECTED;
+}
+
 void MQESetState(QMSTHREAD *t, uint16_t set, uint16_t clear)
 {
     std::atomic_ref<uint16_t> word(t->state);

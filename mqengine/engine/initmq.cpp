@@ -41,8 +41,7 @@ static int told(QMS *r, MQELOC *e, int side)
 {
     if (side == MQE_PUTSIDE)
         return 1;
-    return (MQEState(&r->putThread) & (TS_CONNECTED | TS_ENDREQ)) == TS_CONNECTED &&
-           e->putGeneration == e->getGeneration;
+    return MQEPutSideLive(r) && e->putGeneration == e->getGeneration;
 }
 
 void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)

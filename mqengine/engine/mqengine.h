@@ -229,6 +229,8 @@ void MQEUnlockConnection(QMS *location, int side);
 MQHCONN MQEConnection(QMS *location, int side, MQIEntryTable **table, void ***cache);
 /* Atomic access to a thread state word (clear, then set). */
 uint16_t MQEState(QMSTHREAD *thread);
+/* Whether the location's put side is connected with no end asked. */
+int MQEPutSideLive(QMS *location);
 void MQESetState(QMSTHREAD *thread, uint16_t set, uint16_t clear);
 /* Frees a location's block once its threads have ended (the location
  * store calls it before the record goes). */

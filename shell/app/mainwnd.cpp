@@ -185,7 +185,7 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
            user's disconnect came first), starts no get thread and asks
            nothing: the get side would connect the put side again once it
            ended, and so would its first refresh */
-        if ((MQEState(&r->putThread) & (TS_CONNECTED | TS_ENDREQ)) != TS_CONNECTED) {
+        if (!MQEPutSideLive(r)) {
             LocSetStatus(r, 0, 0, 1);
             return 1;
         }
