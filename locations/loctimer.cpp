@@ -56,6 +56,7 @@ struct TimerAsk {
 };
 
 static thread_local std::vector<TimerAsk> *heldAsks;   /* the pass's, while it holds the store */
+static std::vector<TimerAsk> keptAsks;    /* the room of the last pass, taken under the store */
 
 static void run_ask(const TimerAsk &a)
 {
@@ -187,8 +188,10 @@ static int monitor(QMS *r, int64_t now)
         LocUnlockStore();
     }
     int late = r->monitorSent > r->monitorAnswered && age >= 15;
-    if (late)
-        ask(ASK_NORESPONSE, r);         /* its hooks redraw the row, which may build the tree */
+    /* asked only where it changes something (the status, or a row marked
+       for redisplay): its hooks redraw the row, which may build the tree */
+    if (late && (!(r->status & LS_NORESPONSE) || (r->state & LST_REDISPLAY)))
+        ask(ASK_NORESPONSE, r);
     int32_t interval = (late || (r->status & LS_NORESPONSE)) ? r->interval[2] : r->interval[0];
     if (!(r->status & LS_SLAVE) && age >= interval) {
         ask(ASK_MONITOR, r);            /* its row redrawn after it */
@@ -255,8 +258,11 @@ int LocTimerTick(int64_t now)
     timerNow = now;
     memset(&LocCounts, 0, sizeof LocCounts);
     LocResetNameList();
+    /* the pass fills the room the last one kept, so that one like it
+       allocates nothing (a pass run inside this one's asks finds none) */
     std::vector<TimerAsk> asks, *outer = heldAsks;
     LocLockStore();
+    asks.swap(keptAsks);
     heldAsks = &asks;
     for (CSTREE *e = CSTreeFirst(LocTree); e; e = e->next)
         LocTimerOne((QMS *)e);
@@ -264,6 +270,11 @@ int LocTimerTick(int64_t now)
     LocUnlockStore();
     for (const TimerAsk &a : asks)
         run_ask(a);
+    asks.clear();
+    LocLockStore();
+    if (asks.capacity() > keptAsks.capacity())
+        asks.swap(keptAsks);
+    LocUnlockStore();
     if (!LocGlobals.exiting && (Prf.po[0] & PO1_SWAP_ICON)) {
         int noErrors = LocCounts.inError == 0;
         if (noErrors != lastNoErrors && locTimerHooks.setMainIcon)

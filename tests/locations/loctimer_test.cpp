@@ -1,7 +1,8 @@
 /* The location timer on a fake clock with recorded hooks: one table of
  * LocTimerOne cases, run alone and in LocTimerTick's pass (whose asks of
- * the engine come after it lets go of the store), then LocTimerTick's
- * counts, icon and status post. */
+ * the engine come after it lets go of the store), an answer and a pass
+ * that come while those asks run, then LocTimerTick's counts, icon and
+ * status post. */
 #include "loccache.h"
 #include "locstore.h"
 #include "prfdata.h"
@@ -235,6 +236,11 @@ const Case cases[] = {
       [] { Prf.opt1 |= 0x1; },
       [](QMS *r) { r->monitorAnswered = NOW - 100; r->monitorSent = NOW - 15; },
       { "row" } },
+    { "monitor: no answer, the status already set and the row marked for redisplay",
+      [] { Prf.opt1 |= 0x1; },
+      [](QMS *r) { r->status |= LS_NORESPONSE; r->state |= LST_REDISPLAY;
+                   r->monitorAnswered = NOW - 100; r->monitorSent = NOW - 15; },
+      { "row" } },
     { "monitor off for a disabled location; process now still sends",
       [] { Prf.opt1 |= 0x1; },
       [](QMS *r) { r->status |= LS_DISABLED | LS_PROCESSNOW; r->monitorSent = NOW - 100; },
@@ -300,6 +306,62 @@ TEST_F(Timer, MonitorStatusAndSlaveMark)
     r->monitorSent = LocGlobals.now - 5000;
     LocTimerOne(r);
     EXPECT_FALSE(r->status & LS_SLAVE);
+}
+
+/* A location whose 'no response' status is already set is not asked it
+ * again: the ask would run once the pass let go of the store, after an
+ * answer that came meanwhile had cleared the status (here in the asks of
+ * the location before it), and would set it again for good. */
+QMS *answering;
+
+TEST_F(Timer, AnAnswerDuringThePassAsksStands)
+{
+    Prf.opt1 |= 0x1;
+    Prf.chstype = 2;
+    LOCTIMERHOOKS t = *LocTimerHooks();
+    t.requestRefresh = [](void *, QMS *, uint32_t bits, const char *, int wait) {
+        record("refresh", bits, wait);
+        LocSetStatus(answering, 0, LS_NORESPONSE, 0);   /* as the monitor's answer does */
+        answering->monitorAnswered = LocNow();
+        return 1;
+    };
+    LocSetTimerHooks(&t);
+    add("A", [](QMS *r) { connect(r); });               /* polled: its refresh comes first */
+    answering = add("B", [](QMS *r) {
+        r->status |= LS_NORESPONSE;
+        r->monitorAnswered = NOW - 100;
+        r->monitorSent = NOW - 15;
+    });
+    LocTimerTick(NOW);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{ "refresh 4/1", "row", "monitor", "row" }));
+    EXPECT_EQ(answering->status & LS_NORESPONSE, 0u);
+    LocTimerTick(NOW + 1);
+    EXPECT_EQ(answering->status & LS_NORESPONSE, 0u);
+    EXPECT_EQ(LocCounts.inError, 0);
+}
+
+/* A pass run inside another's asks (a hook that lets the timer in) holds
+ * and runs its own asks; the outer pass's asks that follow still run, once. */
+int nestedPasses;
+
+TEST_F(Timer, APassInsideAnothersAsksRunsItsOwn)
+{
+    Prf.chstype = 2;
+    LOCTIMERHOOKS t = *LocTimerHooks();
+    t.requestRefresh = [](void *, QMS *r, uint32_t bits, const char *, int wait) {
+        record(r->qmName, bits, wait);
+        if (!nestedPasses++)
+            LocTimerTick(NOW + 180);                    /* every poll due again */
+        return 1;
+    };
+    LocSetTimerHooks(&t);
+    nestedPasses = 0;
+    for (const char *name : { "A", "B", "C" })
+        add(name, [](QMS *r) { connect(r); });
+    LocTimerTick(NOW);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{ "A 4/1", "A 4/1", "B 4/1", "C 4/1", "B 4/1",
+                                                    "C 4/1" }));
+    EXPECT_EQ(rec.underStore, 0);
 }
 
 TEST_F(Timer, TickCountsIconAndEndStatus)
