@@ -3,12 +3,15 @@
  * automatic connection, monitored, foreign, idle), its hooks counting the
  * requests, beside a plain walk of the same tree that reads each record.
  * Usage: locations_bench [N] [passes] [--check]   (10,000 locations and 100
- * passes by default; guard: the tick within 25 x the walk). */
+ * passes by default, each pass the best of 7 rounds; guard: the tick
+ * within 5 x the walk). */
 #include "benchcheck.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cs.h"
 #include "loccache.h"
@@ -20,6 +23,8 @@ static double now_ms()
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+enum { ROUNDS = 7 };
 
 static long requests, starts, monitors;
 
@@ -101,37 +106,51 @@ int main(int argc, char **argv)
     Prf.chstype = 2;
     Prf.chsrate = 180;
     Prf.opt1 |= 0x1;                              /* monitor messages */
-    LocGlobals.now = start;
     install_hooks();
-    add_locations(count, start);
 
-    double tick = 0, walk = 0;
+    /* each pass's best of the rounds: a round makes the locations afresh,
+       so that its pass of a given second does the same work as the others',
+       and a pass the machine took away in one round counts another's time */
+    std::vector<double> tick(passes, 1e30), walk(passes, 1e30);
     volatile uint64_t sink = 0;
-    for (int p = 0; p < passes; p++) {
-        LocGlobals.now = start + p;               /* one second per pass */
-        double t0 = now_ms();
-        LocTimerTick(LocGlobals.now);
-        tick += now_ms() - t0;
+    for (int round = 0; round < ROUNDS; round++) {
+        requests = starts = monitors = 0;
+        LocGlobals.now = start;
+        add_locations(count, start);
+        for (int p = 0; p < passes; p++) {
+            LocGlobals.now = start + p;           /* one second per pass */
+            double t0 = now_ms();
+            LocTimerTick(LocGlobals.now);
+            tick[p] = std::min(tick[p], now_ms() - t0);
 
-        t0 = now_ms();
-        uint64_t sum = 0;
-        LocLockStore();
-        for (CSTREE *e = CSTreeFirst(LocTree); e; e = e->next) {
-            const QMS *r = (const QMS *)e;
-            sum += r->status + r->flags + r->putThread.state + (uint64_t)r->lastAutoRefresh;
+            t0 = now_ms();
+            uint64_t sum = 0;
+            LocLockStore();
+            for (CSTREE *e = CSTreeFirst(LocTree); e; e = e->next) {
+                const QMS *r = (const QMS *)e;
+                sum += r->status + r->flags + r->putThread.state + (uint64_t)r->lastAutoRefresh;
+            }
+            LocUnlockStore();
+            walk[p] = std::min(walk[p], now_ms() - t0);
+            sink = sink + sum;
         }
-        LocUnlockStore();
-        walk += now_ms() - t0;
-        sink = sink + sum;
+        if (round < ROUNDS - 1)
+            clear_tree();
+    }
+    double tickAll = 0, walkAll = 0;
+    for (int p = 0; p < passes; p++) {
+        tickAll += tick[p];
+        walkAll += walk[p];
     }
     int seen = LocCounts.seen;
-    printf("location timer: %d locations, mean of %d passes\n", seen, passes);
-    printf("  LocTimerTick  %8.3f ms   plain walk %8.3f ms   ratio %6.1f\n", tick / passes,
-           walk / passes, tick / walk);
-    printf("  per 100 locations %.4f ms; %ld refresh requests, %ld connections, %ld monitor "
-           "messages\n", tick / passes / (seen / 100.0), requests, starts, monitors);
+    printf("location timer: %d locations, mean of %d passes (each the best of %d rounds)\n",
+           seen, passes, ROUNDS);
+    printf("  LocTimerTick  %8.3f ms   plain walk %8.3f ms   ratio %6.1f\n", tickAll / passes,
+           walkAll / passes, tickAll / walkAll);
+    printf("  per 100 locations %.4f ms; a round: %ld refresh requests, %ld connections, %ld "
+           "monitor messages\n", tickAll / passes / (seen / 100.0), requests, starts, monitors);
     clear_tree();
     LocSetTimerHooks(nullptr);
-    BenchTarget("location timer tick", tick / walk, 25);
+    BenchTarget("location timer tick", tickAll / walkAll, 5);
     return seen == count ? BenchExit() : 1;
 }
