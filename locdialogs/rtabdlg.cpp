@@ -354,8 +354,7 @@ static void show_failure(RTABWORDS *w, const RTABERROR *e)
         break;
     case RTAB_NETWORK_NAMES:
         UtilMessageBox(w->hwnd, e->text, "Invalid Network Name", MB_OK | MB_ICONEXCLAMATION);
-        if (field)
-            SetFocus(field);
+        DDFocusField(field);
         break;
     case RTAB_DUPLICATE:
         WinNoteBox(w->hwnd, 1, 0, e->text);

@@ -495,9 +495,7 @@ static void on_apply(PREFWINDOW *p, int ok)
     if (PrefApply(&in, &p->copy, p->hwnd, &e)) {
         if (e.text[0])
             WinNoteBox(p->hwnd, 1, 0, e.text);
-        HWND f = field(p, e.field);
-        if (f)
-            SetFocus(f);
+        DDFocusField(field(p, e.field));
         return;
     }
     if (ok)

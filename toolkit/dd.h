@@ -171,6 +171,13 @@ int DDGetCheck(DDHANDLE dd, int id);
 int DDEnableField(DDHANDLE dd, int id, int enable, int descend);
 int DDShowFields(DDHANDLE dd, const int *ids, int count, int show, int descend);
 int DDCheckMandatory(DDHANDLE dd, int id, int size, char *buffer, int messageId, const char *name);
+/* A field's control (or a child of it) given the focus to show an error
+ * or a place: the tab pages that hold the field brought forward and the
+ * field scrolled into view first.  The focus never goes to a control the
+ * user cannot see: the system's search for a mnemonic walks the shown
+ * controls from the focus and would never come back to it.  A window of
+ * no dialog gets it only when shown.  1 when it has the focus. */
+int DDFocusField(HWND control);
 int DDGetTabSelection(DDHANDLE dd, int id);
 void DDInvalidateAll(DDHANDLE dd);
 int DDSetFieldColours(DDHANDLE dd, int type, int id, uint32_t styleAll, uint32_t styleNot,

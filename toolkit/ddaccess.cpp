@@ -332,8 +332,7 @@ int DDCheckMandatory(DDHANDLE dd, int id, int size, char *buffer, int messageId,
         if (m)
             drop_handout(dd, m);
     }
-    if (w)
-        SetFocus(w);
+    DDFocusField(w);
     return 0;
 }
 

@@ -111,6 +111,46 @@ static void bring_into_view(DDHANDLE dd, DDField *f)
     }
 }
 
+/* The tab pages that hold a field made current, the outermost first,
+ * each as a click on its tab makes it: the dialog hears of the change. */
+static void select_pages(DDHANDLE dd, DDField *f)
+{
+    DDField *tab = f->parent;
+    if (!tab)
+        return;
+    select_pages(dd, tab);
+    if (DD_TYPE(f) != DD_TAB || tab->page == f)
+        return;
+    if (!tab->hwnd) {              /* made later, on this page */
+        tab->page = f;
+        return;
+    }
+    int index = 0;
+    for (DDField *p = tab->child; p && p != f; p = p->next)
+        index++;
+    SendMessageA(tab->hwnd, TCM_SETCURSEL, (WPARAM)index, 0);
+    NMHDR nm = {tab->hwnd, (UINT_PTR)GetDlgCtrlID(tab->hwnd), (UINT)TCN_SELCHANGE};
+    SendMessageA(dd->root.hwnd, WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+    if (tab->page != f)            /* a window that keeps it from the engine */
+        DDTabChange(dd, tab);
+}
+
+int DDFocusField(HWND control)
+{
+    DDHANDLE dd = nullptr;
+    DDField *f = control ? field_of(control, &dd) : nullptr;
+    if (f) {
+        select_pages(dd, f);
+        if (!DDShowable(f))
+            return 0;
+        bring_into_view(dd, f);
+    }
+    if (!control || !IsWindowVisible(control))
+        return 0;
+    SetFocus(control);
+    return 1;
+}
+
 int DDTabToNext(DDHANDLE dd, DDField *from, int backwards)
 {
     if (!dd || dd->count == 0)

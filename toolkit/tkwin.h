@@ -55,6 +55,7 @@ void WinNotAvailable(HWND owner, const char *what);
         else                                                                     \
             WinNotAvailable(owner, what);                                        \
     } while (0)
+/* A box with the text, then the focus to the field as DDFocusField gives it. */
 void WinFieldError(HWND field, const char *text);
 
 int WinCreateFontFromDesc(FontDesc *desc, HFONT *font);

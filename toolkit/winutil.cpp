@@ -3,6 +3,7 @@
 #include "tkwin.h"
 #include "tkutil.h"
 #include "tkpriv.h"
+#include "dd.h"
 #include "prfdata.h"
 #include <cstdio>
 #include <ctime>
@@ -51,8 +52,7 @@ void WinNotAvailable(HWND owner, const char *what)
 void WinFieldError(HWND field, const char *text)
 {
     UtilMessageBox(NULL, text, "Field error", MB_ICONEXCLAMATION | MB_OK);
-    if (field)
-        SetFocus(field);
+    DDFocusField(field);
 }
 
 /* a LOGFONT from a description */

@@ -66,9 +66,7 @@ void XferFieldError(DDHANDLE dd, int field, const char *text)
     }
     XferStatus(dd, text);
     MessageBeep(MB_ICONEXCLAMATION);
-    HWND w = field ? DDGetFieldWindow(dd, field, 0) : nullptr;
-    if (w && IsWindowVisible(w))
-        SetFocus(w);
+    DDFocusField(field ? DDGetFieldWindow(dd, field, 0) : nullptr);
 }
 
 /* ---- remembered names ---- */

@@ -2,9 +2,12 @@
  * creating a location, the same names refused in a box, MVS and Auto
  * Connect acting on their fields, " Configure " opening the client
  * dialog on a client-connection area, a rename by Apply, a button whose
- * hook is missing saying so, and a picture of each dialog and tab. */
+ * hook is missing saying so, an error on a field of a page not shown
+ * bringing that page forward, and a picture of each dialog and tab. */
 #include "locdlgtest.h"
 
+
+#include <algorithm>
 
 #include "dialogs.h"
 #include "locdlgwin.h"
@@ -185,6 +188,55 @@ TEST_F(Windows, LocationSettingsShowsStatusAndRenamesByApply)
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(a->settingsWindow, nullptr);
     a->putThread.state = a->getThread.state = 0;      /* the threads "ended" */
+}
+
+/* An error on a field of the Connection page found while another page
+ * is shown (Show Splash Window with no QM Group on the Options page, an
+ * Apply or OK on the Security or Options page): the Connection page
+ * comes forward with the focus in the field, and an Alt+letter after
+ * the box is answered (from a focus in a hidden field the system's
+ * mnemonic search walked the shown controls for ever). */
+TEST_F(Windows, ErrorOnAFieldOfAHiddenPageShowsThatPageWithTheFocus)
+{
+    QMS *a = Add("QMSPLASH", "", "Splash place");
+    HWND h = RtabOpen(nullptr, a, nullptr);
+    ASSERT_NE(h, nullptr);
+    Pump();
+    DDHANDLE dd = Words(h)->dd;
+    static const struct {
+        int page, field;            /* the page shown; the field given value */
+        const char *value, *box;
+        int press;
+    } cases[] = {
+        { 2, RTF_GROUP, "", "Please enter a value for 'QM Group'", RTF_SPLASH },
+        { 1, RTF_RETRY, "", "Please enter a value for 'Retry Interval'", RTF_APPLY },
+        { 2, RTF_REPLYQ, "REPLY\tQ", "A name can not hold a tab, a line end or another control character", 1 },
+        { 1, RTF_NETNAMES, "THIS.NAME.IS.TOO.LONGX",
+          "Network name 'THIS.NAME.IS.TOO.LONGX' is too long. Each network name should be 20 characters or less",
+          RTF_APPLY },
+    };
+    for (const auto &c : cases) {
+        std::string was = Text(h, c.field);
+        Tab(h, c.page);
+        DDSetFieldValue(dd, c.field, c.value);
+        size_t boxes = TestBoxes().size();
+        Press(h, c.press);
+        ASSERT_EQ(TestBoxes().size(), boxes + 1) << c.box;
+        EXPECT_EQ(TestBoxes().back().text, c.box);
+        EXPECT_EQ(DDGetTabSelection(dd, RTF_TABS), 0) << c.box;
+        HWND field = Field(h, c.field), focus = GetFocus();
+        EXPECT_TRUE(focus && (focus == field || IsChild(field, focus))) << c.box;
+        ASSERT_TRUE(focus && IsWindowVisible(focus)) << c.box;
+        MSG alt = { focus, WM_SYSCHAR, 'w', 0x20110001 };     /* Alt+W: no control's */
+        IsDialogMessageA(h, &alt);
+        EXPECT_EQ(GetFocus(), focus);
+        DDSetFieldValue(dd, c.field, was.c_str());
+    }
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), std::string("splash")), 0);
+    SendMessageA(h, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(a->settingsWindow, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 /* The Preferences window on the display: a picture of each of its twelve
- * tabs, bad values shown in a box with the dialog kept, an exclusive
- * group keeping one row, the repaint mask handed over on Apply, and
- * Cancel storing nothing. */
+ * tabs, bad values shown in a box with the dialog kept and the focus in
+ * the field on its page, an exclusive group keeping one row, the repaint
+ * mask handed over on Apply, and Cancel storing nothing. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +65,14 @@ struct PrefWindow : ::testing::Test {
         Click(w, rc.left + 40, (rc.top + rc.bottom) / 2);
         Pump();
     }
+    /* The focus in a field's control, shown on its page. */
+    void ExpectFocusShown(int id, int page)
+    {
+        EXPECT_EQ(DDGetTabSelection(dd, PF_TABS), page);
+        HWND field = DDGetFieldWindow(dd, id, 0), focus = GetFocus();
+        EXPECT_TRUE(focus && (focus == field || IsChild(field, focus))) << id;
+        EXPECT_TRUE(focus && IsWindowVisible(focus)) << id;
+    }
     int Selected(int list, const char *text, int after = 0)
     {
         HWND w = DDGetFieldWindow(dd, list, 0);
@@ -93,20 +101,26 @@ TEST_F(PrefWindow, EveryTabPictured)
     EXPECT_EQ(Selected(344, "Integral monitor positioning"), 1);
 }
 
+/* Each bad value's box; the field then has the focus on its page, which
+ * is brought forward when another is shown. */
 TEST_F(PrefWindow, BadValuesShowTheirTextAndKeepTheDialog)
 {
     Tab(0);
     Set(PF_MAXHDB, "30");
+    Tab(4);
     Press(1);
     ASSERT_EQ(TestBoxes().size(), 1u);
     EXPECT_EQ(TestBoxes()[0].text, "Maximum number of bytes per hex dump line should be a multiple of four.");
     EXPECT_TRUE(IsWindow(h));
+    ExpectFocusShown(PF_MAXHDB, 0);
     Set(PF_MAXHDB, "No limit");
     Tab(4);
     Set(PF_MAXB, "30001");
+    Tab(11);
     Press(PF_APPLY);
     ASSERT_EQ(TestBoxes().size(), 2u);
     EXPECT_EQ(TestBoxes()[1].text, "Maximum number of browse messages can be no greater than 30000");
+    ExpectFocusShown(PF_MAXB, 4);
     Set(PF_MAXB, "500");
     Set(PF_MSGDSP, "201");
     Press(PF_APPLY);

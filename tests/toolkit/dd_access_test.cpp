@@ -1,9 +1,11 @@
 /* Field access by row id: texts served from saved values, mandatory
- * fields, check boxes, enabling, colours and fonts. */
+ * fields and fields in error shown on their page, check boxes, enabling,
+ * colours and fonts. */
 #include "dd_test.h"
 #include <string>
 #include "csmem.h"
 #include "tkutil.h"
+#include "tkwin.h"
 
 #define F(type, id, text, value, style) {(uint32_t)(type), id, text, value, nullptr, style, 0, 0, 0, 0, 0}
 #define S(type, id, text, value, sub) {(uint32_t)(type), id, text, value, sub, 0, 0, 0, 0, 0, 0}
@@ -114,6 +116,54 @@ TEST(DDAccess, MandatoryFieldsNameTheMissingValue)
     EXPECT_STREQ(buf, "Q1");
     SetWindowTextA(edit, "");
     EXPECT_EQ(DDCheckMandatory(dd, 11, sizeof buf, buf, 0, nullptr), 1);
+    UtilSetMessageBoxSink(nullptr);
+    DDTestClose(w, &dd);
+}
+
+/* A field in error on a page not shown: its page is brought forward
+ * before it gets the focus, so that the focus is in a shown control and
+ * the system's mnemonic search, which walks the shown controls from the
+ * focus, comes back round to it (from a focus in a hidden control it
+ * walked for ever).  A field that stays hidden is not focused. */
+TEST(DDAccess, FieldInErrorOnAHiddenPageIsShownWithTheFocus)
+{
+    HWND w;
+    DDHANDLE dd;
+    ASSERT_EQ(DDTestDialog(dialog, 0, 400, 300, &w, &dd), 0);
+    UtilSetMessageBoxSink(sink);
+    ASSERT_EQ(DDGetTabSelection(dd, 10), 0);
+    char buf[32];
+    EXPECT_EQ(DDCheckMandatory(dd, 22, sizeof buf, buf, 0, "Queue name"), 0);
+    EXPECT_EQ(boxText, "Please enter a value for 'Queue name'");
+    EXPECT_EQ(DDGetTabSelection(dd, 10), 1);
+    EXPECT_EQ(DDFindField(dd, 11)->hwnd, nullptr);          /* page One let go */
+    HWND edit = DDFindField(dd, 22)->hwnd;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(GetFocus(), edit);
+    ASSERT_TRUE(IsWindowVisible(edit));
+    /* Alt+W, which no control answers: the search ends */
+    MSG alt = {edit, WM_SYSCHAR, 'w', 0x20110001};
+    IsDialogMessageA(w, &alt);
+    EXPECT_EQ(GetFocus(), edit);
+
+    /* a field error on page One while page Two is shown */
+    HWND first = DDGetFieldWindow(dd, 11, 0);
+    ASSERT_FALSE(IsWindowVisible(first));
+    WinFieldError(first, "Please enter a number");
+    EXPECT_EQ(boxText, "Please enter a number");
+    EXPECT_EQ(DDGetTabSelection(dd, 10), 0);
+    EXPECT_EQ(DDFindField(dd, 22)->hwnd, nullptr);
+    EXPECT_EQ(GetFocus(), first);
+    EXPECT_TRUE(IsWindowVisible(first));
+
+    /* a hidden field keeps its page and gets no focus */
+    int id = 13;
+    HWND check = DDGetFieldWindow(dd, 13, 0);
+    DDShowFields(dd, &id, 1, 0, 0);
+    ASSERT_EQ(DDFindField(dd, 13)->hwnd, check);
+    EXPECT_EQ(DDFocusField(check), 0);
+    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(DDFocusField(nullptr), 0);
     UtilSetMessageBoxSink(nullptr);
     DDTestClose(w, &dd);
 }

@@ -285,6 +285,11 @@ TEST(DDLayout, DialogTooSmallForItsFieldsScrolls)
     GetClientRect(w, &client);
     EXPECT_LE(r.bottom, client.bottom);
     EXPECT_GE(r.top, 0);
+    /* a field given the focus to show an error is scrolled back in too */
+    ASSERT_LT(DDTestRect(dd, 100).top, 0);
+    EXPECT_EQ(DDFocusField(first), 1);
+    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(DDTestRect(dd, 100).top, 0);
     DDTestResize(w, 300, 2000);
     EXPECT_FALSE(dd->root.vscroll.needed);
     EXPECT_EQ(DDTestRect(dd, 100).top, 0);

@@ -60,6 +60,11 @@ TEST(Boxes, ErrorNoteAndFieldBoxes)
     WinFieldError(edit, "Please enter a number");
     EXPECT_EQ(boxes[3], "Field error|Please enter a number");
     EXPECT_EQ(GetFocus(), edit);
+    /* a field not shown keeps the focus where it was */
+    HWND hidden = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 30, 50, 20, parent, NULL, GetModuleHandleA(NULL), NULL);
+    WinFieldError(hidden, "Not shown");
+    EXPECT_EQ(boxes[4], "Field error|Not shown");
+    EXPECT_EQ(GetFocus(), edit);
     UtilSetMessageBoxSink(NULL);
 }
 
