@@ -76,6 +76,9 @@ HWND FieldEditor(HWND dialog);
 bool FieldShown(HWND dialog, const char *text);
 void TypeOver(HWND editor, const char *text);
 void Press(HWND dialog, int id);
+/* A tab of a tab control clicked: its header is found by clicking along
+   the row of headers.  False when no click reached it. */
+bool ChooseTab(HWND dialog, int id, int index);
 /* a command dialog's status line */
 std::string DialogStatus(HWND dialog);
 /* waits up to ms for it to hold (or, with absent, no longer hold) text:

@@ -5,6 +5,8 @@
 #include "road.h"
 #include "mqsim.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -374,6 +376,19 @@ void Press(HWND dialog, int id)
     HWND button = E2EFindChild(dialog, "Button", id);
     if (button)
         SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+bool ChooseTab(HWND dialog, int id, int index)
+{
+    HWND tab = E2EFindChild(dialog, "SysTabControl32", id);
+    for (int x = 4; tab && x < 400; x += 8) {
+        if ((int)SendMessageA(tab, TCM_GETCURSEL, 0, 0) == index)
+            return true;
+        LPARAM at = MAKELPARAM(x, 8);
+        SendMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(tab, WM_LBUTTONUP, 0, at);
+    }
+    return tab && (int)SendMessageA(tab, TCM_GETCURSEL, 0, 0) == index;
 }
 
 std::string FileText(const std::string &path)

@@ -3,11 +3,15 @@
  * start still have a panel wide enough to read the queues; a location
  * set to connect automatically whose queue manager is stopped, tried
  * again only every "autod" seconds; and a location whose queue manager
- * asks for a user id and password, given through Set Password. */
+ * asks for a user id and password, given through Set Password, whose
+ * Location Settings then show an error on a field of a hidden tab. */
 #include "road.h"
+
+#include <commctrl.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 /* The width a road queue's line needs: its name in the dialog font and
  * room for its icons. */
@@ -132,10 +136,81 @@ static bool Type(HWND dialog, int id, const char *text)
     return edit && E2EText(edit) == text;
 }
 
+/* Show Splash Window on the Options tab of a location with no QM Group:
+ * the box asks for the group, whose field is on the Connection tab.
+ * That tab comes forward with the focus in the field, and after Alt+W,
+ * which no control answers, the program takes what is typed next (a
+ * focus left in the hidden field made its dialog keys walk the shown
+ * controls for ever, and no window answered again). */
+static void SplashWithoutGroup(Road *r, HWND settings)
+{
+    const char *step = "splash without group";
+    E2EBringForward(settings);
+    if (!ChooseTab(settings, 130, 2)) {
+        Fail(r, step, "the Options tab of Location Settings could not be chosen");
+        return;
+    }
+    E2EWatchdogTake();
+    PostMessageA(E2EFindChild(settings, "Button", 562), BM_CLICK, 0, 0);   /* Show Splash Window */
+    std::vector<E2EBox> boxes;
+    E2EUntil(E2E_WINDOW_MS, [&] {
+        for (const E2EBox &b : E2EWatchdogTake())
+            boxes.push_back(b);
+        return !boxes.empty();
+    });
+    if (boxes.size() != 1 || boxes[0].text != "Please enter a value for 'QM Group'") {
+        Fail(r, step, boxes.empty() ? "no box asked for the QM Group" : "the box said \"" + boxes[0].text + "\"");
+        return;
+    }
+    /* the focus, given once the box is answered */
+    DWORD thread = GetWindowThreadProcessId(settings, nullptr);
+    auto focus = [&]() -> HWND {
+        GUITHREADINFO gti = {sizeof gti};
+        return GetGUIThreadInfo(thread, &gti) ? gti.hwndFocus : nullptr;
+    };
+    HWND group = nullptr;
+    if (!E2EUntil(E2E_WINDOW_MS, [&] {
+            HWND f = focus();
+            group = E2EFindChild(settings, "ComboBox", 166);
+            return group && f && (f == group || IsChild(group, f));
+        })) {
+        Fail(r, step, "the QM Group field did not get the focus");
+        return;
+    }
+    int page = (int)SendMessageA(E2EFindChild(settings, "SysTabControl32", 130), TCM_GETCURSEL, 0, 0);
+    if (page != 0 || !IsWindowVisible(focus())) {
+        Fail(r, step, "the focus is in the QM Group field, " + std::string(IsWindowVisible(focus()) ? "shown" : "hidden") +
+                          ", while tab " + std::to_string(page) + " is shown");
+        return;                                   /* an Alt+letter would hang the program */
+    }
+    E2EShot(settings, "road-12-splash-group");
+    if (GetForegroundWindow() != settings) {
+        Fail(r, step, "Location Settings is not in front after the box");
+        return;
+    }
+    E2EKey('W', false, false, true);
+    E2ETypeText("G");
+    /* read with a bound: a program that hangs would hold a plain send */
+    std::string typed;
+    auto read = [&] {
+        char text[64] = "";
+        DWORD_PTR n = 0;
+        bool answered = SendMessageTimeoutA(group, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG,
+                                            E2E_WINDOW_MS, &n) != 0;
+        typed = answered ? text : "(no answer)";
+        return typed == "G" || !answered;
+    };
+    if (!E2EUntil(E2E_WINDOW_MS, read) || typed != "G")
+        Fail(r, step, "after Alt+W the QM Group field did not take what was typed: " + typed);
+    if (!E2EAnswers(r->frame))
+        Fail(r, step, "the frame does not answer after Alt+W");
+}
+
 /* E2EAUTH's Location Settings: Set Password opens the credentials
  * prompt for it, the user id and password typed there are kept, Forget
  * KDB Password says there is none to forget, and Connect connects with
- * them (the queue manager refuses any other). */
+ * them (the queue manager refuses any other); then Show Splash Window
+ * with no QM Group. */
 void SetPassword(Road *r)
 {
     const char *step = "set password";
@@ -170,5 +245,6 @@ void SetPassword(Road *r)
     if (!E2EUntil(E2E_QMGR_MS, [&] { return (shown = status ? E2EText(status) : "").find("Connected") != std::string::npos; }))
         Fail(r, step, "E2EAUTH did not connect with the user id and password typed: " + shown + " " + E2EText(note));
     E2EShot(settings, "road-12-connected");
+    SplashWithoutGroup(r, settings);
     PostMessageA(settings, WM_CLOSE, 0, 0);
 }

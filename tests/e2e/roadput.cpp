@@ -60,21 +60,6 @@ static void Check(HWND dialog, int id, bool on)
         SendMessageA(box, BM_CLICK, 0, 0);
 }
 
-/* A tab of a tab control clicked: its header is found by clicking along
- * the row of headers.  False when no click reached it. */
-static bool ChooseTab(HWND dialog, int id, int index)
-{
-    HWND tab = E2EFindChild(dialog, "SysTabControl32", id);
-    for (int x = 4; tab && x < 400; x += 8) {
-        if ((int)SendMessageA(tab, TCM_GETCURSEL, 0, 0) == index)
-            return true;
-        LPARAM at = MAKELPARAM(x, 8);
-        SendMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(tab, WM_LBUTTONUP, 0, at);
-    }
-    return tab && (int)SendMessageA(tab, TCM_GETCURSEL, 0, 0) == index;
-}
-
 static std::string StatusOf(HWND dialog)
 {
     HWND status = E2EFindChild(dialog, "Static", ID_STATUS);
