@@ -253,12 +253,12 @@ TEST_F(ExactlyOnce, AMoveAndAPutDialogShareTheConnectionSafely)
     ASSERT_EQ(target.size(), 2u);
     EXPECT_EQ(target[0].data, "dialog");
     /* the dialog's commit came after the move had backed out */
-    std::lock_guard<std::mutex> g(Rec.lock);
+    std::vector<MQCall> calls = Rec.All();
     size_t back = 0, commit = 0;
-    for (size_t i = 0; i < Rec.calls.size(); i++) {
-        if (Rec.calls[i].verb == "MQBACK" && !back)
+    for (size_t i = 0; i < calls.size(); i++) {
+        if (calls[i].verb == "MQBACK" && !back)
             back = i + 1;
-        if (Rec.calls[i].verb == "MQCMIT")
+        if (calls[i].verb == "MQCMIT")
             commit = i + 1;
     }
     EXPECT_GT(back, 0u);
@@ -300,12 +300,8 @@ TEST_F(ExactlyOnce, AMoveCutOffByABrokenConnectionFinishesOnANewOne)
     EXPECT_GT(source.size(), 0u) << "the batch cut off is back on the source";
     EXPECT_EQ(target.size() % 5, 0u) << "only whole batches moved";
     /* broken for real: every call on it from the break on answers 2009 */
-    std::vector<MQCall> calls, after;
-    {
-        std::lock_guard<std::mutex> g(Rec.lock);
-        calls = Rec.calls;
-    }
-    for (const MQCall &c : calls)
+    std::vector<MQCall> after;
+    for (const MQCall &c : Rec.All())
         if (c.hconn == before && (!after.empty() || c.rc == MQRC_CONNECTION_BROKEN))
             after.push_back(c);
     ASSERT_FALSE(after.empty());

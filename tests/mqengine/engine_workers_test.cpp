@@ -333,12 +333,9 @@ TEST_F(EngineTest, APutDialogNeverCommitsAMessageCommandsWork)
     EXPECT_EQ(Depth("QM1", "APP.Q"), 2);
     /* the dialog's puts began only after the command had backed out */
     std::vector<std::string> order;
-    {
-        std::lock_guard<std::mutex> g(Rec.lock);
-        for (const MQCall &c : Rec.calls)
-            if (c.verb == "MQBACK" || c.verb == "MQCMIT" || (c.verb == "MQPUT" && c.object == "APP.Q"))
-                order.push_back(c.verb + (c.data.empty() ? "" : " " + c.data));
-    }
+    for (const MQCall &c : Rec.All())
+        if (c.verb == "MQBACK" || c.verb == "MQCMIT" || (c.verb == "MQPUT" && c.object == "APP.Q"))
+            order.push_back(c.verb + (c.data.empty() ? "" : " " + c.data));
     EXPECT_EQ(order, (std::vector<std::string>{"MQPUT command's", "MQPUT command's", "MQPUT command's",
                                                 "MQBACK", "MQPUT dialog's", "MQPUT dialog's", "MQCMIT"}));
 }

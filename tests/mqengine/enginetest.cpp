@@ -91,14 +91,45 @@ void Recorder::Clear()
     letGo = false;
 }
 
+/* The calls placed before the read that match, once those among them
+ * still in the stand-in have returned (the bound only ends a wait for a
+ * call that never returns).  Calls placed after the read began are left
+ * out: a steady stream of them would keep it waiting. */
+static std::vector<MQCall> Taken(const std::function<bool(const MQCall &)> &match)
+{
+    std::unique_lock<std::mutex> g(Rec.lock);
+    uint64_t last = Rec.sequence;
+    auto back = [&match, last] {
+        for (const MQCall &c : Rec.calls) {
+            if (c.seq > last)
+                break;
+            if (c.inCall && match(c))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Rec.returned.wait_for(g, std::chrono::milliseconds(20000), back))
+        << "a call recorded never returned from the stand-in";
+    std::vector<MQCall> out;
+    for (const MQCall &c : Rec.calls) {
+        if (c.seq > last)
+            break;
+        if (match(c))
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<MQCall> Recorder::All()
+{
+    return Taken([](const MQCall &) { return true; });
+}
+
 std::vector<MQCall> Recorder::Of(const std::string &verb, const std::string &object)
 {
-    std::lock_guard<std::mutex> g(lock);
-    std::vector<MQCall> out;
-    for (const MQCall &c : calls)
-        if (c.verb == verb && (object.empty() || c.object == object))
-            out.push_back(c);
-    return out;
+    return Taken([&verb, &object](const MQCall &c) {
+        return c.verb == verb && (object.empty() || c.object == object);
+    });
 }
 
 size_t Recorder::Count(const std::string &verb, const std::string &object)
@@ -185,16 +216,40 @@ static MQLONG Injected(const std::string &verb, const std::string &object, MQHCO
     return reason;
 }
 
+/* Places the call in the table as the stand-in is about to have it. */
+static void Enter(MQCall &c)
+{
+    c.thread = CSGetThreadId();
+    c.inCall = true;
+    std::lock_guard<std::mutex> g(Rec.lock);
+    c.seq = ++Rec.sequence;
+    Rec.calls.push_back(c);
+}
+
+/* The call's results, in its place (one cleared meanwhile is not kept
+ * again), or the call placed now when it was not entered. */
 static void Keep(MQCall &c)
 {
-    c.tick = MQETick();
+    if (!c.tick)
+        c.tick = MQETick();
     c.thread = CSGetThreadId();
+    bool entered = c.inCall;
+    c.inCall = false;
     std::function<void(const MQCall &)> after;
     {
         std::lock_guard<std::mutex> g(Rec.lock);
-        Rec.calls.push_back(c);
+        if (!entered) {
+            c.seq = ++Rec.sequence;
+            Rec.calls.push_back(c);
+        } else {
+            auto at = std::lower_bound(Rec.calls.begin(), Rec.calls.end(), c.seq,
+                                       [](const MQCall &k, uint64_t seq) { return k.seq < seq; });
+            if (at != Rec.calls.end() && at->seq == c.seq)
+                *at = c;
+        }
         after = Rec.onCall;
     }
+    Rec.returned.notify_all();
     if (after)
         after(c);
 }
@@ -244,6 +299,7 @@ static void MQENTRY RecCONNX(PMQCHAR name, PMQVOID options, PMQHCONN h, PMQLONG 
             c.ccdtUrl.assign(cno->CCDTUrlPtr, (size_t)cno->CCDTUrlLength);
     }
     MQLONG reason = Injected(c.verb, c.object, MQHC_UNUSABLE_HCONN);
+    Enter(c);
     if (reason)
         Fake(cc, rc, reason);
     else
@@ -263,6 +319,7 @@ static void MQENTRY RecDISC(PMQHCONN h, PMQLONG cc, PMQLONG rc)
     MQCall c;
     c.verb = "MQDISC";
     c.hconn = *h;
+    Enter(c);
     StandIn.MQDISC(h, cc, rc);
     c.cc = *cc;
     c.rc = *rc;
@@ -281,6 +338,7 @@ static void MQENTRY RecOPEN(MQHCONN h, PMQVOID odp, MQLONG options, PMQHOBJ o, P
     if (od->Version >= 4 && od->ObjectString.VSPtr)
         c.objectString.assign((const char *)od->ObjectString.VSPtr, (size_t)od->ObjectString.VSLength);
     MQLONG reason = Injected(c.verb, c.object, h);
+    Enter(c);
     if (reason)
         Fake(cc, rc, reason);
     else
@@ -304,6 +362,7 @@ static void MQENTRY RecCLOSE(MQHCONN h, PMQHOBJ o, MQLONG options, PMQLONG cc, P
     c.hobj = *o;
     c.object = ObjectOf(h, *o);
     c.options = options;
+    Enter(c);
     StandIn.MQCLOSE(h, o, options, cc, rc);
     c.cc = *cc;
     c.rc = *rc;
@@ -323,6 +382,8 @@ static void MQENTRY RecGET(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID gmo, MQLONG 
     c.waitInterval = ((MQGMO *)gmo)->WaitInterval;
     c.tick = MQETick();
     MQLONG reason = Injected(c.verb, c.object, h);
+    if (!(c.options & MQGMO_WAIT) || !c.waitInterval)
+        Enter(c);
     if (reason)
         Fake(cc, rc, reason);
     else
@@ -331,16 +392,12 @@ static void MQENTRY RecGET(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID gmo, MQLONG 
     c.rc = *rc;
     c.dataLength = reason ? 0 : *dataLength;
     c.md = *(MQMD *)md;
-    uint64_t at = c.tick;
     Keep(c);
-    std::lock_guard<std::mutex> g(Rec.lock);
-    Rec.calls.back().tick = at;
 }
 
 static void MQENTRY RecPUT(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID pmo, MQLONG length, PMQVOID buffer,
                            PMQLONG cc, PMQLONG rc)
 {
-    Rec.putsInCall++;
     MQCall c;
     c.verb = "MQPUT";
     c.hconn = h;
@@ -352,6 +409,7 @@ static void MQENTRY RecPUT(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID pmo, MQLONG 
     if (buffer && length > 0)
         c.data.assign((const char *)buffer, (size_t)(length < 4096 ? length : 4096));
     MQLONG reason = Injected(c.verb, c.object, h);
+    Enter(c);
     if (reason)
         Fake(cc, rc, reason);
     else
@@ -360,7 +418,6 @@ static void MQENTRY RecPUT(MQHCONN h, MQHOBJ o, PMQVOID md, PMQVOID pmo, MQLONG 
     c.cc = *cc;
     c.rc = *rc;
     Keep(c);
-    Rec.putsInCall--;
 }
 
 /* MQINQ and MQSET share their parameters; an MQSET keeps its first
@@ -377,6 +434,7 @@ static void Attributes(const char *verb, MQINQ_FN call, MQHCONN h, MQHOBJ o, MQL
     bool set = call == StandIn.MQSET;
     c.options = set && intCount > 0 ? ints[0] : 0;
     MQLONG reason = Injected(c.verb, c.object, h);
+    Enter(c);
     if (reason)
         Fake(cc, rc, reason);
     else
@@ -415,6 +473,7 @@ static void Settle(const char *verb, MQHCONN h, PMQLONG cc, PMQLONG rc, MQBACK_F
     c.hconn = h;
     c.object = ConnName(h);
     MQLONG reason = Injected(c.verb, c.object, h);
+    Enter(c);
     if (reason)
         Fake(cc, rc, reason);
     else

@@ -20,13 +20,15 @@
 
 /* One MQI call as the recording table saw it. */
 struct MQCall {
+    uint64_t seq = 0;            /* its place in the table */
+    bool inCall = false;         /* in the stand-in: its results still to come */
     std::string verb;
     MQHCONN hconn = 0;
     MQHOBJ hobj = 0;
     std::string object;          /* queue or queue manager it concerns */
     MQLONG options = 0;          /* open, get or put options */
     MQLONG cc = 0, rc = 0;
-    uint64_t tick = 0;           /* engine tick at the call */
+    uint64_t tick = 0;           /* engine tick at the return (MQGET: at the call) */
     uint32_t thread = 0;
     MQLONG waitInterval = 0;
     MQLONG length = 0;           /* buffer or data length */
@@ -59,20 +61,30 @@ struct MQFault {
     std::function<bool()> until; /* the call waits until it holds */
 };
 
-/* The recording table over the stand-in. */
+/* The recording table over the stand-in.  A call is in the table before
+ * the stand-in has it: what it hands to another thread (a message put, a
+ * unit committed) can be answered before the call returns, and a test
+ * that waited for the answer reads the call.  Its results come in when it
+ * returns, and a read waits for those of the calls it gives.  A get that
+ * may wait for a message is kept only once it returns: it could keep a
+ * read waiting as long as its interval. */
 struct Recorder {
     std::mutex lock;
-    std::vector<MQCall> calls;
+    std::condition_variable returned;  /* a call in the table has its results */
+    uint64_t sequence = 0;             /* the last place given */
+    std::vector<MQCall> calls;         /* in the order of their places */
     std::vector<MQFault> faults;
     /* called after an MQINQ that succeeded (integers may be changed) */
     std::function<void(MQLONG count, const MQLONG *selectors, MQLONG intCount, MQLONG *ints)> onInq;
     /* called on the caller's thread after each call is recorded */
     std::function<void(const MQCall &)> onCall;
-    /* MQPUTs begun and not yet recorded: a put is kept once the stand-in
-     * returns, and its message may be answered before that */
-    std::atomic<int> putsInCall{0};
 
+    /* The calls dropped, those still in the stand-in too (not kept when
+     * they return), the faults and hooks with them. */
     void Clear();
+    /* The calls made before the read (of a verb, on an object), each with
+     * its results once it has returned. */
+    std::vector<MQCall> All();
     std::vector<MQCall> Of(const std::string &verb, const std::string &object = "");
     size_t Count(const std::string &verb, const std::string &object = "");
     void Fail(const std::string &verb, const std::string &object, MQLONG reason, int count = 1, int skip = 0);

@@ -100,22 +100,9 @@ struct Road : EngineTest {
             n += p.data.find("SYSTEM.DEFAULT.*") != std::string::npos;
         return n;
     }
-    /* Every put begun is recorded: a put is kept once the stand-in
-     * returns, and its reply may be handled before that. */
-    static void PutsKept()
-    {
-        EXPECT_TRUE(WaitFor([] { return Rec.putsInCall == 0; }));
-    }
-    /* The record cleared once the puts already made are in it. */
-    static void Clear()
-    {
-        PutsKept();
-        Rec.Clear();
-    }
     /* The command codes put to the command queue. */
     std::vector<int32_t> Commands()
     {
-        PutsKept();
         std::vector<int32_t> out;
         for (const MQCall &c : Rec.Of("MQPUT", "SYSTEM.ADMIN.COMMAND.QUEUE")) {
             int32_t code;
@@ -222,7 +209,7 @@ TEST_F(Road, ALocationLearnsItsQueueManagerAndQueues)
     EXPECT_NE(LocFindQueueInfo(r, "APP.Q4"), nullptr);
     /* one names inquiry when the option says so; its types kept */
     Prf.po[3] |= 0x4000000;
-    Clear();
+    Rec.Clear();
     RequestQmgrRefresh(r, RK_QUEUES, nullptr, 1);
     ASSERT_TRUE(Refreshed(r));
     EXPECT_EQ(Commands(), std::vector<int32_t>{ MQCMD_INQUIRE_Q_NAMES });
@@ -277,7 +264,7 @@ TEST_F(Road, TheDefaultQueuesAreDownloaded)
         char text[64];
         EXPECT_STREQ(PCFValueText(area, e, 0, text, sizeof text, 0), k.name);
     }
-    Clear();
+    Rec.Clear();
     EXPECT_EQ(StartDownload(r, 0), 1);                   /* done: not again unless forced */
     EXPECT_EQ(Rec.Count("MQPUT"), 0u);
     EXPECT_EQ(StartDownload(r, 1), 0);
@@ -317,7 +304,7 @@ TEST_F(Road, QueueListsRowsAndAWhereThatMatchesNothing)
        rows of both in the one list */
     d.Set(MQCA_Q_NAME, "APP.A+");
     FieldHWNDData(d.d, 0, nullptr, 0, nullptr, "APP.B", -1, 1);
-    Clear();
+    Rec.Clear();
     EXPECT_EQ(Do(d, 1), 0);
     EXPECT_EQ(Commands(), (std::vector<int32_t>{ MQCMD_INQUIRE_Q, MQCMD_INQUIRE_Q }));
     EXPECT_EQ(d.Column(MQCA_Q_NAME), (std::vector<std::string>{ "APP.A", "APP.B" }));
@@ -607,7 +594,7 @@ TEST_F(Road, AnUpdatedMessageKeepsItsContextAndAnAddedOneIsTheProgramsOwn)
     PutWithContext("QMCTX", "APP.CTX2", "second queue", model);
     EXPECT_EQ(Do(m, 887), 0);
     EXPECT_EQ(m.Value(MYPCFA_POSITION), "2");
-    Clear();
+    Rec.Clear();
     m.Set(MQCA_Q_NAME, "APP.CTX2");
     ASSERT_TRUE(WaitFor([] { return IfcmdCount() == 0; }));
     EXPECT_NE(Mqsc("QMCTX", "CLEAR QLOCAL(APP.CTX)\n").find("AMQ8022I: IBM MQ queue cleared."), std::string::npos);
@@ -714,7 +701,7 @@ TEST_F(Road, AQueueManagerReplyBeforeItsSenderReturns)
     EXPECT_EQ(r->refreshMarks & RM_QMGR_ASKED, 0u);
     EXPECT_NE(r->refreshMarks & RM_QMGR_DONE, 0u);
     /* a forced refresh goes again and ends the same way */
-    Clear();
+    Rec.Clear();
     RequestQmgrRefresh(r, RK_QMGR, nullptr, 1);
     ASSERT_TRUE(WaitFor([] { return IfcmdCount() == 0; }));
     EXPECT_EQ(Commands(), std::vector<int32_t>{ MQCMD_INQUIRE_Q_MGR });
@@ -804,7 +791,7 @@ TEST_F(Road, TheQueueManagerWithItsStatus)
     RequestQmgrRefresh(r, RK_QMGR, nullptr, 0);
     ASSERT_TRUE(WaitFor([r] { return r->commandLevel > 0 && IfcmdCount() == 0; }));
     TestDialog d(&PCFQueueManagerDef, r);
-    Clear();
+    Rec.Clear();
     EXPECT_EQ(Do(d, 1), 0);
     EXPECT_EQ(Commands(), (std::vector<int32_t>{ MQCMD_INQUIRE_Q_MGR, MQCMD_INQUIRE_Q_MGR_STATUS }));
     EXPECT_EQ(d.Value(MQCA_Q_MGR_DESC), "the stand-in");
