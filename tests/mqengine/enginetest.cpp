@@ -758,9 +758,13 @@ static void AnswerCredentials(CREDREQUEST *ask)
     PWCUnlock(&held);
 }
 
+/* A message is recorded before the main window's part is played: what
+ * that part sets going (an answer, a credential, a get thread) can be
+ * seen by a test, which then reads the message. */
 static int PortMessageIn(void *, void *window, uint32_t message, uintptr_t, void *lParam, int send)
 {
     PortMessage m = { message, window, lParam, "", send };
+    CREDREQUEST ask = {};
     switch (message) {
     case FM_TEXT:
     case FM_TALK:
@@ -768,31 +772,34 @@ static int PortMessageIn(void *, void *window, uint32_t message, uintptr_t, void
         CSFreeMem(lParam);
         m.lParam = nullptr;
         break;
-    case CRED_MSG_REQUEST: {
-        CREDREQUEST ask = *(CREDREQUEST *)lParam;
+    case CRED_MSG_REQUEST:
+        ask = *(CREDREQUEST *)lParam;
         CSFreeMem(lParam);
         m.lParam = ask.location;
-        {
-            std::lock_guard<std::mutex> g(Main.lock);
+        break;
+    case FM_ASK:
+        m.text = ((MQEASK *)lParam)->text;
+        break;
+    }
+    {
+        std::lock_guard<std::mutex> g(Main.lock);
+        Main.messages.push_back(m);
+        if (message == CRED_MSG_REQUEST)
             Main.credentialRequests.push_back(ask);
-        }
+    }
+    switch (message) {
+    case CRED_MSG_REQUEST:
         AnswerCredentials(&ask);
         break;
-    }
-    case FM_ASK: {
-        MQEASK *ask = (MQEASK *)lParam;
-        m.text = ask->text;
-        std::atomic_ref<int32_t>(ask->answer).store(Main.answer);
-        std::atomic_ref<int32_t>(ask->done).store(1);
+    case FM_ASK:
+        std::atomic_ref<int32_t>(((MQEASK *)lParam)->answer).store(Main.answer);
+        std::atomic_ref<int32_t>(((MQEASK *)lParam)->done).store(1);
         break;
-    }
     case FM_PUT_CONNECTED:
         if (Main.startGetThread)
             StartGetThread((QMS *)lParam);
         break;
     }
-    std::lock_guard<std::mutex> g(Main.lock);
-    Main.messages.push_back(m);
     return 1;
 }
 
