@@ -92,7 +92,7 @@ HWND CreateFrame(FrameWords *templ)
                              0, nullptr, f->menu, Shell.instance, f);
     if (!w) {
         ShowFunctionError("CreateWindow(hFrame)");
-        FrameUnlink(nullptr, f);
+        FrameUnlink(f);
         return nullptr;
     }
     f->window = w;
@@ -188,14 +188,16 @@ static void free_frame(FrameWords *f)
     CSFreeMem(f);
 }
 
-void FrameUnlink(FrameWords *previous, FrameWords *f)
+/* The frame is looked for in the list: one whose window could not be
+ * made stands last, behind the main frame. */
+void FrameUnlink(FrameWords *f)
 {
     CSLockGlobal(CSLOCK_OBJECTS);
-    MQEFRAMELINK *head = MQEFrames;
-    if (previous)
-        previous->link.next = f->link.next;
-    else
-        MQEFrames = f->link.next;
+    MQEFRAMELINK *head = MQEFrames, **at = &MQEFrames;
+    while (*at && *at != &f->link)
+        at = &(*at)->next;
+    if (*at)
+        *at = f->link.next;
     int headChanged = head != MQEFrames;
     CSUnlockGlobal(CSLOCK_OBJECTS);
     if (Shell.activeFrame == f)

@@ -131,7 +131,9 @@ int CreateQmPanel(FrameWords *frame);
  * neither remembered nor given to new frames. */
 int PanelReadableWidth(FrameWords *frame);
 void FrameLayout(FrameWords *frame);
-void FrameUnlink(FrameWords *previous, FrameWords *frame);
+/* A frame off the list, wherever it stands in it, and its record freed
+ * (its window is gone or going). */
+void FrameUnlink(FrameWords *frame);
 LRESULT CALLBACK QmPanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int CheckQueuePrefix(FrameWords *frame, int report);
 int GetFramePrefix(HWND window, char *prefix);

@@ -420,18 +420,16 @@ void OpenStartupMessage(DialogWords *d)
 
 void ExitProgram(HWND window)
 {
-    FrameWords *f = FrameOf(window), *previous = nullptr;
+    FrameWords *f = FrameOf(window);
     if (f && f->msgPane && ShellWork.confirmDiscard && ShellWork.confirmDiscard(f->msgPane))
         return;
     if (!f) {
         DestroyWindow(window);
         return;
     }
-    for (FrameWords *p = FrameFirst(); p && p != f; p = FrameNext(p))
-        previous = p;
     if (FrameCount() > 1) {
         DestroyWindow(window);
-        FrameUnlink(previous, f);
+        FrameUnlink(f);
         return;
     }
     int wasPending = (Shell.status & SHELL_EXITING) != 0;
@@ -453,7 +451,7 @@ void ShellShutdown(void)
     for (FrameWords *f = FrameFirst(); f; f = FrameFirst()) {
         if (IsWindow(f->window))
             DestroyWindow(f->window);
-        FrameUnlink(nullptr, f);
+        FrameUnlink(f);
     }
     Shell.status = 0;
     Shell.startupPending = 1;

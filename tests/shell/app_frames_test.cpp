@@ -128,6 +128,20 @@ TEST(AppFrames, ASecondFrameCreatedAndClosedLeavesNoBlockBehind)
     CloseFrame(f);
     EXPECT_EQ(FrameCount(), 1);
     EXPECT_TRUE(PumpUntil([before] { return Blocks() == before; }, 20000)) << Blocks() << " blocks, " << before << " before";
+
+    /* a frame whose window cannot be made (its pane's record refused)
+       goes from the list alone: the main frame stays, first and main */
+    FrameWords *main = AppMain();
+    Boxes().clear();
+    CSMemFailTag("DIALOG WORDS", 1);
+    EXPECT_EQ(CreateFrame(main), nullptr);
+    CSMemFailTag(nullptr, 0);
+    EXPECT_EQ(FrameFirst(), main);
+    EXPECT_EQ(FrameCount(), 1);
+    EXPECT_EQ(Shell.mainWindow, main->window);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Function error");
+    EXPECT_TRUE(PumpUntil([before] { return Blocks() == before; }, 20000)) << Blocks() << " blocks, " << before << " before";
 }
 
 /* Ctrl+D acts on the frame it is pressed in: the second frame's selected
