@@ -16,8 +16,7 @@ void ImportHostBox(void *owner, const char *text, const char *caption, int error
 
 void ImportHostPostLocal(IMPORTLIST *list)
 {
-    HWND main = tkHost.mainWindow;
-    if (!main || !PostMessageA(main, FRM_IMPORTLOCAL, 0, (LPARAM)list))
+    if (!UtilPostMain(FRM_IMPORTLOCAL, 0, (LPARAM)list))
         ImportListFree(list);
 }
 

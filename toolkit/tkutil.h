@@ -53,5 +53,10 @@ int DrawTransparentBitmap(HDC dest, int x, int y, int cx, int cy, HDC src, int s
                           int scx, int scy, COLORREF transparent);
 
 int UtilMessageBox(HWND owner, const char *text, const char *caption, UINT type);
+/* The main window handed on (or none), and a message posted to it from
+ * any thread: the two under one lock, so that once the main window has
+ * been handed on nothing more is posted to the one before.  1 posted. */
+void UtilSetMainWindow(HWND window);
+int UtilPostMain(UINT message, WPARAM wp, LPARAM lp);
 void UtilPostError(void *location, uint32_t flags, const char *text);
 void UtilPostErrorEx(HWND owner, void *location, uint32_t flags, const char *text);

@@ -3,6 +3,7 @@
  * and error reports from any thread. */
 #include "tkutil.h"
 #include "tkpriv.h"
+#include "cslock.h"
 #include "dd.h"
 #include <cmath>
 
@@ -212,6 +213,33 @@ int UtilMessageBox(HWND owner, const char *text, const char *caption, UINT type)
     return MessageBoxA(owner, text, caption, type);
 }
 
+static CSMUTEX mainLock;               /* the main window as posts read it */
+
+static void main_lock(void)
+{
+    static const int created = CSCreateLock(&mainLock);
+    (void)created;
+    CSLockRecursive(&mainLock, CS_WAIT_FOREVER);
+}
+
+void UtilSetMainWindow(HWND window)
+{
+    main_lock();
+    tkHost.mainWindow = window;
+    CSUnlockRecursive(&mainLock);
+}
+
+/* Only the post is made under the lock: it never waits for the window's
+ * thread. */
+int UtilPostMain(UINT message, WPARAM wp, LPARAM lp)
+{
+    main_lock();
+    HWND main = tkHost.mainWindow;
+    int posted = main && PostMessageA(main, message, wp, lp);
+    CSUnlockRecursive(&mainLock);
+    return posted;
+}
+
 void UtilPostErrorEx(HWND owner, void *location, uint32_t flags, const char *text)
 {
     if (!tkHost.mainWindow)
@@ -224,7 +252,7 @@ void UtilPostErrorEx(HWND owner, void *location, uint32_t flags, const char *tex
     e->location = (uint64_t)(uintptr_t)location;
     e->flags = flags;
     memcpy(e->text, text ? text : "", len + 1);
-    if (!PostMessageA(tkHost.mainWindow, FRM_OPERROR, 0, (LPARAM)e))
+    if (!UtilPostMain(FRM_OPERROR, 0, (LPARAM)e))
         CSFreeMem(e);
 }
 

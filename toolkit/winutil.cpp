@@ -367,7 +367,7 @@ void WinPostText(const char *text, WPARAM word)
     if (!copy)
         return;
     memcpy(copy, text ? text : "", n + 1);
-    if (!PostMessageA(tkHost.mainWindow, FRM_TEXT, word, (LPARAM)copy))
+    if (!UtilPostMain(FRM_TEXT, word, (LPARAM)copy))
         CSFreeMem(copy);
 }
 

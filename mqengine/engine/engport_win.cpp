@@ -1,6 +1,6 @@
 /* The default port of the Windows build: messages go to the toolkit's
- * main window (or the window named), operational errors through the
- * toolkit's error report. */
+ * main window (posted as it hands on: UtilPostMain) or the window named,
+ * operational errors through the toolkit's error report. */
 #include <windows.h>
 
 #include "engint.h"
@@ -9,6 +9,8 @@
 static int post_message(void *, void *window, uint32_t message, uintptr_t wParam, void *lParam,
                         int send)
 {
+    if (!window && !send)
+        return UtilPostMain(message, wParam, (LPARAM)lParam);
     HWND target = window ? (HWND)window : tkHost.mainWindow;
     if (!target || !IsWindow(target))
         return 0;

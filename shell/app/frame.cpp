@@ -67,7 +67,7 @@ static void become_main(FrameWords *f)
 {
     Shell.mainWindow = f->window;
     Shell.statusLine = f->status;
-    tkHost.mainWindow = f->window;
+    UtilSetMainWindow(f->window);
     ShellFollowMainWindow(f->window);
     if (!Shell.accelTarget || !IsWindow(Shell.accelTarget))
         Shell.accelTarget = f->window;
@@ -188,8 +188,13 @@ static void free_frame(FrameWords *f)
     CSFreeMem(f);
 }
 
-/* The frame is looked for in the list: one whose window could not be
- * made stands last, behind the main frame. */
+/* The frame is looked for in the list (one whose window could not be
+ * made stands last, behind the main frame) and goes off it first; when it
+ * was the main frame, the next one becomes the main window before its
+ * window goes: what the threads post for the main window from then on
+ * reaches a window that stays, and what was queued for this one is handed
+ * on to it as the window goes (mainwnd.cpp).  Then the window goes, then
+ * the record. */
 void FrameUnlink(FrameWords *f)
 {
     CSLockGlobal(CSLOCK_OBJECTS);
@@ -202,7 +207,6 @@ void FrameUnlink(FrameWords *f)
     CSUnlockGlobal(CSLOCK_OBJECTS);
     if (Shell.activeFrame == f)
         Shell.activeFrame = nullptr;
-    free_frame(f);
     FrameWords *first = FrameFirst();
     if (headChanged && first) {
         Shell.accelTarget = nullptr;
@@ -210,9 +214,14 @@ void FrameUnlink(FrameWords *f)
     } else if (!first) {
         Shell.mainWindow = nullptr;
         Shell.statusLine = nullptr;
-        tkHost.mainWindow = nullptr;
+        UtilSetMainWindow(nullptr);
         ShellFollowMainWindow(nullptr);
     }
+    if (f->window && IsWindow(f->window))
+        DestroyWindow(f->window);
+    if (Shell.activeFrame == f)            /* activated as its window went */
+        Shell.activeFrame = nullptr;
+    free_frame(f);
 }
 
 void ToggleEditPanel(HWND window)

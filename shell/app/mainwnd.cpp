@@ -40,39 +40,53 @@ static const struct {
     { FM_ASK, answer_no }, { FM_TALK, free_block },
 };
 
-/* The frame after this one takes what is still queued for it; what no
- * frame takes is released. */
+static void (*release_of(UINT msg))(void *)
+{
+    for (const auto &b : blockMessages)
+        if (b.msg == msg)
+            return b.release;
+    return nullptr;
+}
+
+/* The messages a frame posts itself, which go with it: its start-up
+ * steps, its lines, its caption, its search. */
+static int own_message(UINT msg)
+{
+    static const UINT own[] = { FRM_STARTUP1, FRM_STARTUP2, FRM_LINES, FRM_TITLE, FRM_APPLYSEARCH };
+    for (UINT o : own)
+        if (o == msg)
+            return 1;
+    return 0;
+}
+
+/* What is still queued for a frame whose window goes: its own messages go
+ * with it (a block released); every other one, a report or a block for
+ * the main window, goes to the main window, which by now is another
+ * frame's (FrameUnlink hands it on first), in the order they came.  One
+ * that cannot be queued there is handled there at once; with no main
+ * window left (the program ends) a block is released. */
 static void hand_over_queued(HWND hwnd)
 {
-    FrameWords *next = nullptr;
-    for (FrameWords *f = FrameFirst(); f; f = FrameNext(f))
-        if (f->window != hwnd && IsWindow(f->window)) {
-            next = f;
-            break;
-        }
+    HWND main = Shell.mainWindow != hwnd && IsWindow(Shell.mainWindow) ? Shell.mainWindow : nullptr;
     MSG msg;
-    for (const auto &b : blockMessages)
-        while (PeekMessageA(&msg, hwnd, b.msg, b.msg, PM_REMOVE)) {
-            if (!msg.lParam)
-                continue;
-            int lines = b.msg == FRM_LINES;
-            if (!lines && next && PostMessageA(next->window, msg.message, msg.wParam, msg.lParam))
-                continue;
-            b.release((void *)msg.lParam);
+    while (PeekMessageA(&msg, hwnd, FRM_FIRST, FRM_LAST, PM_REMOVE)) {
+        void (*release)(void *) = release_of(msg.message);
+        if (!own_message(msg.message) && main) {
+            if (!PostMessageA(main, msg.message, msg.wParam, msg.lParam))
+                SendMessageA(main, msg.message, msg.wParam, msg.lParam);
+        } else if (release && msg.lParam) {
+            release((void *)msg.lParam);
         }
+    }
 }
 
 int ShellPostBlock(HWND window, UINT msg, WPARAM wp, void *block)
 {
     if (window && IsWindow(window) && PostMessageA(window, msg, wp, (LPARAM)block))
         return 1;
-    for (const auto &b : blockMessages)
-        if (b.msg == msg && block) {
-            b.release(block);
-            return 0;
-        }
+    void (*release)(void *) = release_of(msg);
     if (block)
-        CSFreeMem(block);
+        (release ? release : free_block)(block);
     return 0;
 }
 
@@ -273,7 +287,7 @@ static LRESULT on_create(HWND hwnd, LPARAM lp)
         Shell.accelTarget = hwnd;
     if (FrameFirst() == f) {
         Shell.mainWindow = hwnd;
-        tkHost.mainWindow = hwnd;
+        UtilSetMainWindow(hwnd);
     }
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)f);
     if (!FrameCreateChildren(f))

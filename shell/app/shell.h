@@ -131,8 +131,8 @@ int CreateQmPanel(FrameWords *frame);
  * neither remembered nor given to new frames. */
 int PanelReadableWidth(FrameWords *frame);
 void FrameLayout(FrameWords *frame);
-/* A frame off the list, wherever it stands in it, and its record freed
- * (its window is gone or going). */
+/* A frame goes: off the list, the main window handed on when it was the
+ * main frame, then its window and its record. */
 void FrameUnlink(FrameWords *frame);
 LRESULT CALLBACK QmPanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int CheckQueuePrefix(FrameWords *frame, int report);

@@ -428,7 +428,6 @@ void ExitProgram(HWND window)
         return;
     }
     if (FrameCount() > 1) {
-        DestroyWindow(window);
         FrameUnlink(f);
         return;
     }
@@ -448,11 +447,8 @@ void ExitProgram(HWND window)
 
 void ShellShutdown(void)
 {
-    for (FrameWords *f = FrameFirst(); f; f = FrameFirst()) {
-        if (IsWindow(f->window))
-            DestroyWindow(f->window);
+    for (FrameWords *f = FrameFirst(); f; f = FrameFirst())
         FrameUnlink(f);
-    }
     Shell.status = 0;
     Shell.startupPending = 1;
     Shell.startupLocation = LocStartupLocation = nullptr;

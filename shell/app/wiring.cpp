@@ -46,8 +46,13 @@
 
 /* ---- the engine ---- */
 
+/* A post to the main window goes to the one it is at that moment, never
+ * to one that has been handed on (UtilPostMain): what is posted while the
+ * main window changes hands is not lost with the one that goes. */
 static int port_message(void *, void *window, uint32_t message, uintptr_t wp, void *lp, int send)
 {
+    if (!window && !send)
+        return UtilPostMain(message, wp, (LPARAM)lp);
     HWND target = window ? (HWND)window : Shell.mainWindow;
     if (!target || !IsWindow(target))
         return 0;

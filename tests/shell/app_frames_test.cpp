@@ -1,11 +1,12 @@
 /* More frames than one: what a second frame costs and gives back, the
  * accelerators of the active frame, the Windows menu and tiling, connecting
  * what a frame shows, and the main frame closed while another lives on
- * (the timer, its work and the blocks queued for it move over). */
+ * (the timer, its work and every report queued for it move over). */
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "apptest.h"
 #include "command.h"
@@ -241,14 +242,15 @@ TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
     CloseFrame(second);
 }
 
-/* Whether a location's put side has posted the frame its connect report,
- * waited for without taking it: the frame has not seen it yet. */
-static bool ReportQueued(FrameWords *f, QMS *r)
+/* Whether a location's put side has posted the frame a report (its
+ * connect report unless named), waited for without taking it: the frame
+ * has not seen it yet. */
+static bool ReportQueued(FrameWords *f, QMS *r, UINT report = FM_PUT_CONNECTED)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
         MSG m;
-        if (PeekMessageA(&m, f->window, FM_PUT_CONNECTED, FM_PUT_CONNECTED, PM_NOREMOVE) && (QMS *)m.lParam == r)
+        if (PeekMessageA(&m, f->window, report, report, PM_NOREMOVE) && (QMS *)m.lParam == r)
             return true;
         Sleep(1);
     } while (std::chrono::steady_clock::now() < end);
@@ -357,9 +359,25 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
     PumpAll();
 }
 
+/* A location's end report, taken from the main frame's queue, posted
+ * again by a worker through the engine's port as the frame's tree goes:
+ * a report posted while the main window changes hands. */
+static QMS *lateEnd;
+
+static LRESULT CALLBACK ReportsAsTreeGoes(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DESTROY && lateEnd)
+        std::thread([] { MQEPostFrame(nullptr, FM_PUT_ENDED, 0, lateEnd, 0); }).join();
+    return CallWindowProcA(treeProc, w, msg, wp, lp);
+}
+
 /* The main frame closed while a second lives: the second becomes the main
  * frame with the one-second timer and its work (a search typed applies);
- * an error posted to the closed frame is reported by the new one. */
+ * every report queued for the closed frame, or posted while it went, is
+ * taken by the new one: an error is shown; a location's connect report
+ * starts its get thread, which reads the answer to the first refresh (the
+ * command level); a connected single-connection location deleted goes
+ * with its end report. */
 TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
 {
     FrameWords *first = AppMain();
@@ -367,15 +385,39 @@ TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
     FrameWords *second = NewFrame();
     ASSERT_NE(second, nullptr);
     HWND old = first->window;
+    ASSERT_EQ(AppMqsc("RAVOLT.HAND", "DEFINE QLOCAL(HAND.Q)\n"), 0);
+    ASSERT_EQ(AppMqsc("RAVOLT.ONE", "DEFINE QLOCAL(ONE.Q)\n"), 0);
+    QMS *hand = AppLocation("RAVOLT.HAND"), *one = AppLocation("RAVOLT.ONE");
+    ASSERT_TRUE(hand && one);
+    one->flags |= LF_SINGLE;
+    ASSERT_TRUE(AppConnect(one));
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(second, "RAVOLT.ONE") && FindLine(second, "RAVOLT.HAND"); }));
+    LocDelete(&LocTree, one, nullptr);            /* connected: it goes once its thread has ended */
+    ASSERT_TRUE(ReportQueued(first, one, FM_PUT_ENDED));
+    MSG taken;
+    while (PeekMessageA(&taken, old, FM_PUT_ENDED, FM_PUT_ENDED, PM_REMOVE) && (QMS *)taken.lParam != one) {
+    }
+    ASSERT_EQ((QMS *)taken.lParam, one);
+    lateEnd = one;
+    treeProc = (WNDPROC)SetWindowLongPtrA(first->tree, GWLP_WNDPROC, (LONG_PTR)ReportsAsTreeGoes);
+    ASSERT_EQ(StartPutThread(hand), 0);
+    ASSERT_TRUE(ReportQueued(first, hand));
     Boxes().clear();
     ASSERT_TRUE(ShellPostBlock(old, FRM_OPERROR, 0, ErrorBlock(1, "Handed over")));
     CloseFrame(FrameOf(old));
+    lateEnd = nullptr;
     EXPECT_FALSE(IsWindow(old));
     ASSERT_EQ(FrameFirst(), second);
     EXPECT_EQ(Shell.mainWindow, second->window);
     ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
     EXPECT_EQ(Boxes()[0].text, "Handed over");
     EXPECT_EQ(Boxes()[0].caption, "Ravolt - Operational error");
+    EXPECT_TRUE(PumpUntil([&] { return (hand->getThread.state & QMSTHREAD_RUNNING) && hand->commandLevel == 940; }))
+        << "get thread " << hand->getThread.state << ", command level " << hand->commandLevel;
+    EXPECT_TRUE(PumpUntil([&] { return !LocFind("RAVOLT.ONE") && !FindLine(second, "RAVOLT.ONE"); }));
+    AppRemoveLocation(hand);
+    if (QMS *left = LocFind("RAVOLT.ONE"))
+        AppRemoveLocation(left);
 
     int32_t tick = Shell.tick;
     EXPECT_TRUE(PumpUntil([&] { return Shell.tick >= tick + 2; }));
