@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "cs.h"
+
 /* The descriptor of an in-process command: with a location, the reply-to
  * names are the location's, as the message thread gives them. */
 void EngRequestMD(MQMD *md, const ThreadRequest *request)
@@ -64,8 +66,12 @@ int EngServeAnalyser(ThreadRequest *request, void *block)
     }
 }
 
+/* The frames are walked under the objects lock, under which the shell
+ * links and unlinks them (a frame is freed once unlinked): workers ask
+ * too, when a location's error text changes. */
 void AnalyserRefresh(MQEFRAMELINK *only)
 {
+    CSLockGlobal(CSLOCK_OBJECTS);
     for (MQEFRAMELINK *f = only ? only : MQEFrames; f; f = only ? nullptr : f->next) {
         if (!std::atomic_ref<uint32_t>(f->rebuildPending).exchange(0))
             continue;
@@ -75,5 +81,6 @@ void AnalyserRefresh(MQEFRAMELINK *only)
         request.location = (QMS *)(void *)f;
         EngQueueToAnalyser(&request, nullptr);
     }
+    CSUnlockGlobal(CSLOCK_OBJECTS);
     std::atomic_ref<uint32_t>(MQERebuildAgain).store(0);
 }

@@ -132,6 +132,40 @@ TEST_F(EngineTest, AnalyserRebuildsChecksVersionsAndImportsAtStart)
     EXPECT_EQ(main.rebuildPending, 1u);
     EXPECT_EQ(imports, 1);
 
+    /* a walk of the frames (a worker's too, when a location's error text
+       changes) goes through them as they were when it began: the shell
+       unlinks a frame under the objects lock and then frees it.  Here the
+       walk waits at a frame for the queue's lock (the allocator's, held
+       here) while that frame is unlinked and its record used again,
+       pointing at a stray link */
+    MQEFRAMELINK gone = {}, last = {}, stray = {};
+    second.next = &gone;
+    gone.next = &last;
+    main.rebuildPending = second.rebuildPending = 0;
+    gone.rebuildPending = last.rebuildPending = stray.rebuildPending = 1;
+    std::atomic<bool> unlinking{false};
+    CSLockGlobal(CSLOCK_MEMORY);
+    std::thread walk([] { AnalyserRefresh(nullptr); });
+    EXPECT_TRUE(WaitFor([&gone] { return std::atomic_ref<uint32_t>(gone.rebuildPending).load() == 0; }));
+    std::thread unlink([&] {
+        unlinking = true;
+        CSLockGlobal(CSLOCK_OBJECTS);
+        second.next = gone.next;
+        gone.next = &stray;
+        CSUnlockGlobal(CSLOCK_OBJECTS);
+    });
+    EXPECT_TRUE(WaitFor([&unlinking] { return unlinking.load(); }));
+    CSUnlockGlobal(CSLOCK_MEMORY);
+    walk.join();
+    unlink.join();
+    EXPECT_EQ(stray.rebuildPending, 1u);
+    EXPECT_EQ(last.rebuildPending, 0u);
+    EXPECT_EQ(second.next, &last);
+    second.next = nullptr;
+    ASSERT_TRUE(WaitFor([] { std::lock_guard<std::mutex> g(seenLock); return rebuilt.size() == 4; }));
+    EXPECT_EQ(rebuilt[2], (void *)&gone);
+    EXPECT_EQ(rebuilt[3], (void *)&last);
+
     /* 300-second waits come and go; a version check is still served.
        Two waits begun with nothing queued: the first ended by its time-out */
     size_t waits = Clock.Waits(300000);
