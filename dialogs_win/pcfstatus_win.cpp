@@ -38,13 +38,20 @@ static char *Copy(const char *text, const char *tag)
     return block;
 }
 
-/* Posts a copy; the block goes back when the post fails. */
-static void PostCopy(HWND hwnd, UINT msg, WPARAM wp, const char *text, int emptyAsNull)
+/* Posts a copy to the dialog's window; the block goes back when the post
+ * fails.  The window is read and posted to under the dialogs lock, under
+ * which the dialog's end clears it before it drops the texts waiting for
+ * it: a text is either among those or never posted. */
+static void PostCopy(DialogWords *d, UINT msg, WPARAM wp, const char *text, int emptyAsNull)
 {
     char *block = emptyAsNull && !*text ? nullptr : Copy(text, msg == UM_PCF_TITLE ? "PCFDialogTitle" : "PCFDialogStatus");
     if (!block && !(emptyAsNull && !*text))
         return;
-    if (!hwnd || !PostMessageA(hwnd, msg, wp, (LPARAM)block))
+    CSLockGlobal(CSLOCK_DIALOGS);
+    HWND hwnd = PCFWnd(d->window);
+    int posted = hwnd && PostMessageA(hwnd, msg, wp, (LPARAM)block);
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    if (!posted)
         CSFreeMemAndClear(&block);
 }
 
@@ -89,16 +96,15 @@ void PCFDialogStatus(DialogWords *d, const char *text, QMS *location, uint32_t f
     }
     char shown[752];
     PCFStatusText(d, text, location, shown, sizeof shown);
-    HWND hwnd = PCFWnd(d->window);
     if (d->optionFlags & DO_IN_CALLER_WINDOW) {
         if (PCFOnUiThread())
-            SendMessageA(hwnd, UM_LOCATION_ERROR, 0, (LPARAM)shown);
+            SendMessageA(PCFWnd(d->window), UM_LOCATION_ERROR, 0, (LPARAM)shown);
         else
-            PostCopy(hwnd, FM_TEXT, 0, shown, 1);
+            PostCopy(d, FM_TEXT, 0, shown, 1);
         return;
     }
     if (!PCFOnUiThread() || (flags & 8)) {
-        PostCopy(hwnd, UM_PCF_STATUS, flags & ~8u, shown, 0);
+        PostCopy(d, UM_PCF_STATUS, flags & ~8u, shown, 0);
         return;
     }
     if ((flags & 4) && !(d->markFlags & DM_QUIET) && PCFErrorSoundDue(PCFNow()))
@@ -141,7 +147,7 @@ void PCFDialogTitle(DialogWords *d, const char *suffix)
     if (!d || (d->optionFlags & DO_IN_CALLER_WINDOW) || (d->markFlags & DM_TITLE_FROZEN))
         return;
     if (!PCFOnUiThread()) {
-        PostCopy(PCFWnd(d->window), UM_PCF_TITLE, 0, suffix ? suffix : "", 1);
+        PostCopy(d, UM_PCF_TITLE, 0, suffix ? suffix : "", 1);
         return;
     }
     char title[600];

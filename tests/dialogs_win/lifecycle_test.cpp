@@ -199,6 +199,32 @@ TEST_F(Life, TextsPostedFromAWorkerShowWhenHandled)
     PCFSetShellHooks(nullptr);
     Pump();
     EXPECT_EQ(Blocks(), before);
+    /* and so does a worker's text whose copy is still being made as the
+       window goes: the copy waits for the allocator (held here, every
+       allocation passing its lock) while the window is cleared and the
+       texts waiting for it dropped, and is let go just before the window
+       is gone for good */
+    static std::thread *slow;
+    going = Open(&PCFQueueDef);
+    ASSERT_NE(going, nullptr);
+    CSMemFailTag("NOSUCHTAG", 1);
+    CSLockGlobal(CSLOCK_MEMORY);
+    slow = new std::thread([] { PCFDialogStatus(going, "slow", nullptr, 0); });
+    late.removeModeless = [](void *, HWND) {
+        if (!slow)
+            return;
+        CSUnlockGlobal(CSLOCK_MEMORY);
+        slow->join();
+        delete slow;
+        slow = nullptr;
+    };
+    PCFSetShellHooks(&late);
+    Close(going);
+    PCFSetShellHooks(nullptr);
+    CSMemFailTag(nullptr, 0);
+    EXPECT_EQ(slow, nullptr);
+    Pump();
+    EXPECT_EQ(Blocks(), before);
 }
 
 TEST_F(Life, TheRepeatCommand)
