@@ -103,6 +103,10 @@ int EngRemakePutSide(QMS *location);
  * queues' lives. */
 void EngLockThreads(void);
 void EngUnlockThreads(void);
+/* 1 while the get side belongs to a put side that is connected with no
+ * end asked (of its own generation), read under the threads lock, under
+ * which EndPutThread reads the get thread's state and marks the end. */
+int EngGetSideWanted(QMS *location);
 
 /* ---- the seal of the program's own requests ---- */
 

@@ -159,7 +159,10 @@ static void GetThreadProc(void *arg)
     if ((MQEState(&r->putThread) & TS_CONNECTED) && e->putGeneration == e->getGeneration) {
         MQESetState(&r->getThread, TS_RUNNING, TS_STARTING);
         int rc = InitialiseMQ(r, &r->getThread.hConn, nullptr, nullptr, MQE_GETSIDE);
-        if (rc == 0 && e->putGeneration == e->getGeneration)
+        /* a put side whose end was asked while this side connected would
+           never ask it to stop: a reply loop begun now could wait on a
+           permanent reply queue for good */
+        if (rc == 0 && EngGetSideWanted(r))
             GetReplyLoop(r, 1);
     }
     MQELockConnection(r, MQE_GETSIDE);

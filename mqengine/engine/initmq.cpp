@@ -32,16 +32,27 @@ static void post_result(QMS *r, const char *text, int failed)
     MQEOpError(nullptr, r, failed ? 2 | 4 : 2, line);
 }
 
-/* Whether a side that has connected is told to the main window: the put
- * side always; the get side only while it belongs to a put side that is
- * connected with no end asked.  The main window starts the put thread for
- * a get side it is told of, and one told after the user's end had been
- * asked would connect the location again; the get thread ends on its own. */
-static int told(QMS *r, MQELOC *e, int side)
+int EngGetSideWanted(QMS *r)
 {
-    if (side == MQE_PUTSIDE)
-        return 1;
-    return MQEPutSideLive(r) && e->putGeneration == e->getGeneration;
+    MQELOC *e = MQELocOf(r);
+    EngLockThreads();
+    int wanted = e && MQEPutSideLive(r) && e->putGeneration == e->getGeneration;
+    EngUnlockThreads();
+    return wanted;
+}
+
+/* Whether a side that has connected is told to the main window: the put
+ * side always; the get side only while it is wanted (EngGetSideWanted).
+ * The main window starts the put thread for a get side it is told of, and
+ * one told after the user's end had been asked would connect the location
+ * again.  A get side not wanted waits on no reply queue: its thread ends
+ * at once (GetThreadProc), and the main window, told of that end, lets its
+ * put side end as ever.  A stop asked of its put side before it was
+ * running is seen here as the end asked; one asked once it runs goes to
+ * it through its reply queue (EndPutThread). */
+static int told(QMS *r, int side)
+{
+    return side == MQE_PUTSIDE || EngGetSideWanted(r);
 }
 
 void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
@@ -254,7 +265,7 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     QMSTHREAD *t = side_thread(r, side);
     MQESetState(t, TS_SETUP, 0);
     MQEUnlockConnection(r, side);
-    if (told(r, e, side))
+    if (told(r, side))
         MQEPostFrame(nullptr, side == MQE_PUTSIDE ? FM_PUT_CONNECTED : FM_GET_CONNECTED, 0, r, 0);
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
     post_result(r, text, text[0] != 0);

@@ -214,13 +214,23 @@ int StartPutThread(QMS *r)
     return EngStartThreadOf(r, &r->putThread, open_requests, PutThreadProc, close_requests);
 }
 
+/* A running get thread is asked to stop first (its end ends the put side
+ * through the main window).  Else the end is marked and queued under the
+ * threads lock, under which a get thread that has just connected asks
+ * whether it is still wanted (EngGetSideWanted): it either runs by now,
+ * and is asked to stop, or sees the end and waits on no reply queue. */
 int EndPutThread(QMS *r, int disconnectOnly)
 {
-    if (MQEState(&r->getThread) & TS_RUNNING)
+    EngLockThreads();
+    if (MQEState(&r->getThread) & TS_RUNNING) {
+        EngUnlockThreads();
         return EndGetThread(r);
+    }
     uint16_t state = MQEState(&r->putThread);
-    if (!(state & TS_RUNNING) || (state & TS_ENDREQ))
+    if (!(state & TS_RUNNING) || (state & TS_ENDREQ)) {
+        EngUnlockThreads();
         return 0;
+    }
     ThreadRequest request = {};
     request.kind = disconnectOnly ? TRK_DISCONNECT : TRK_END;
     request.count = 1;
@@ -231,6 +241,7 @@ int EndPutThread(QMS *r, int disconnectOnly)
     int rc = EngQueueToPutThread(r, &request, nullptr);
     if (rc)
         MQESetState(&r->putThread, 0, TS_ENDREQ);
+    EngUnlockThreads();
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
     return rc;
 }

@@ -210,25 +210,37 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
 /* A get side that connects while its put side's end is asked (the user's
  * disconnect came after the main window started the get thread, before
  * that thread ran) is not told to the main window, which would start the
- * put thread again for it once that had ended. */
-TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotTold)
+ * put thread again for it once that had ended; and it waits on no reply
+ * queue: nothing would ask it to stop, and on a permanent reply queue
+ * with no disconnect interval it kept its connection for good (the
+ * program's exit waiting for it). */
+TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotToldAndEnds)
 {
-    Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
+    Mqsc("QM1", "DEFINE QLOCAL(APP.Q)\nDEFINE QLOCAL(APP.REPLY)");
     QMS *r = Location("QM1");
+    strcpy(r->replyModel, "APP.REPLY");
+    strcpy(r->commandQueue, "APP.Q");
     Main.startGetThread = false;
     ASSERT_EQ(StartPutThread(r), 0);
     ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_SETUP) != 0; }));
-    MQESetState(&r->putThread, TS_ENDREQ, 0);
-    /* the get thread's first wait on its reply queue comes after its
-       connect is done, and told if it is */
+    /* the put thread busy with a command when the disconnect is asked:
+       the end waits behind it, the put side still connected */
     auto reached = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
-    Rec.Hold("MQGET", "", [reached, go] { *reached = true; return go->load(); });
-    ASSERT_EQ(StartGetThread(r), 0);
+    Rec.Hold("MQPUT", "APP.Q", [reached, go] { *reached = true; return go->load(); });
+    std::vector<uint8_t> msg = PcfCommand(1);
+    ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
+                                (uint32_t)msg.size()), 0);
     ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
-    EXPECT_TRUE(MQEState(&r->getThread) & TS_SETUP);
+    ASSERT_EQ(EndPutThread(r, 1), 0);
+    ASSERT_EQ(StartGetThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->getThread) == 0; })) << "get state " << MQEState(&r->getThread);
+    EXPECT_EQ(Rec.Of("MQOPEN", "APP.REPLY").size(), 2u);      /* both sides had it */
+    EXPECT_EQ(Rec.Count("MQGET", "APP.REPLY"), 0u);
     EXPECT_EQ(Main.Count(FM_GET_CONNECTED, r), 0u);
+    EXPECT_EQ(Main.Count(FM_GET_ENDED, r), 1u);
     *go = true;
-    MQESetState(&r->putThread, 0, TS_ENDREQ);
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
+    EXPECT_EQ(Main.Count(FM_PUT_ENDED, r), 1u);
 }
 
 TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
