@@ -483,11 +483,8 @@ static int ListActionEnabled(DialogWords *d, const PCFActionDef *a, int selected
 {
     if (a->id == PCFID_DEFAULT || a->id == PCFID_CANCEL || (a->flags2 & 0x20000))
         return 1;
-    if (a->id >= 597 && a->id <= 599) {
-        if (a->id == 597 && (d->viewOptions & 0x200))
-            return 0;
-        return selected > 0 || (d->viewOptions & 0x8);
-    }
+    if (a->id >= 597 && a->id <= 599)        /* their rows or queue: PCFActionLacks */
+        return !(a->id == 597 && (d->viewOptions & 0x200));
     if (!selected || ((a->flags & 0x200) && selected != 1))
         return 0;
     if ((d->definition->flags & PCFD_PAIR) && row) {
@@ -613,7 +610,8 @@ void PCFSetMenu(DialogWords *d)
         else if (none)
             on = 0;
         else
-            on = def->list ? ListActionEnabled(d, a, selected, row, area) : DataActionEnabled(d, a);
+            on = (def->list ? ListActionEnabled(d, a, selected, row, area) : DataActionEnabled(d, a)) &&
+                 !PCFActionLacks(d, a, d->first.location, selected, nullptr, 0);
         barChanged |= Enable(d, a, on && PCFOwnRowOffered(d, (int32_t)a->id));
     }
     if (!def->list)

@@ -175,6 +175,14 @@ const char *PCFShowHideText(const DialogWords *dialog, int32_t id);
 /* Whether an action row is offered (capabilities, command level,
  * authorities). */
 int PCFActionOffered(const DialogWords *dialog, const PCFActionDef *action);
+/* What an action lacks to be sent as its dialog stands: the queue
+ * manager it goes to, the queue of a message list's command on its
+ * messages, or the rows it acts on.  1 with the text that refuses it in
+ * text (the menus grey it for the same reason), 0 when it lacks nothing. */
+int PCFActionLacks(DialogWords *dialog, const PCFActionDef *action, const QMS *location, int selected,
+                   char *text, size_t size);
+/* The refusal of a command of a dialog without a queue manager. */
+extern const char PCFNoQmgrText[];
 /* A push button's width for a label width: at least 6 character widths. */
 int32_t PCFButtonWidth(int32_t labelWidth, int32_t charWidth);
 

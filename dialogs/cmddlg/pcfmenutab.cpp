@@ -12,6 +12,7 @@
 #include "autdata.h"
 #include "mq/capability.h"
 #include "cs.h"
+#include "mqi.h"
 
 const PCFMENUROW PCFDialogMenu[PCFM_ROWS] = {
     { 864, "Commands", 0x8002 },
@@ -213,6 +214,42 @@ int PCFActionOffered(const DialogWords *dialog, const PCFActionDef *a)
             return 0;
     }
     return 1;
+}
+
+const char PCFNoQmgrText[] = "Please associate this dialog with a Queue Manager before issuing this command";
+
+/* A refusal's text; 1. */
+static int Lacks(char *text, size_t size, const char *format, const char *what)
+{
+    if (text && size)
+        snprintf(text, size, format, what);
+    return 1;
+}
+
+/* Every definition but one of flag 0x200 sends to its dialog's queue
+ * manager (a pair's two are checked as the pair is sent).  A command built
+ * as a selection list (a message list's copy, move and delete) carries the
+ * dialog's queue, and acts on the selected rows unless it acts on all the
+ * queue's messages; a command built from rows, and one that opens a row's
+ * window, needs a row. */
+int PCFActionLacks(DialogWords *d, const PCFActionDef *a, const QMS *location, int selected, char *text,
+                   size_t size)
+{
+    const PCFCommandDef *def = d->definition;
+    if (a->id == PCFID_CANCEL || (def->flags & PCFD_PAIR))
+        return 0;
+    if (!location && !(def->flags & 0x200))
+        return Lacks(text, size, "%s", PCFNoQmgrText);
+    int selection = (a->flags & 0x40000) != 0;
+    PCFFieldEntry *queue = selection ? PCFFindField(d, PCFDialogCaps(d), def->fields, MQCA_Q_NAME) : nullptr;
+    char name[64] = "";
+    const char *named = queue ? PCFGetValueText(d, MQCA_Q_NAME, name, sizeof name) : nullptr;
+    if (queue && (!named || !named[strspn(named, " ")]))
+        return Lacks(text, size, "Please enter a value for '%s'.", queue->field->title);
+    int all = selection && (d->viewOptions & DV_ALL_MESSAGES);
+    if (def->list && (a->flags & (0x2 | 0x4)) && selected <= 0 && !all)
+        return Lacks(text, size, "%s", "No objects selected.");
+    return 0;
 }
 
 int32_t PCFButtonWidth(int32_t labelWidth, int32_t charWidth)

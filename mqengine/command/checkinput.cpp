@@ -733,8 +733,7 @@ int PCFCheckInput(CHECKINPUT *in)
         return Finish(&c);
     }
     if (!in->location && !(def->flags & 0x200)) {
-        snprintf(in->error, sizeof in->error,
-                 "Please associate this dialog with a Queue Manager before issuing this command");
+        snprintf(in->error, sizeof in->error, "%s", PCFNoQmgrText);
         return 1;
     }
     char defaultName[500];

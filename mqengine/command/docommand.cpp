@@ -139,10 +139,23 @@ static int PairEntry(DOCMD *c, uint32_t fieldsRead, int *done)
     return 0;
 }
 
-/* Steps 3 to 9, with a dialog: -1 go on to the passes, else the result. */
+/* Steps 3 to 9, with a dialog: -1 go on to the passes, else the result.
+ * An action that lacks its queue manager, queue or rows (one the menus
+ * grey, come by a key or a post) is refused before anything is asked. */
 static int Prepare(DOCMD *c, uint32_t fieldsRead)
 {
     DialogWords *d = c->dialog;
+    if (!(c->definition->flags & PCFD_PAIR)) {
+        if (!c->entry)
+            c->entry = &d->first;
+        if (!c->location)
+            c->location = c->entry->location ? c->entry->location : d->first.location;
+    }
+    char lacks[200];
+    if (PCFActionLacks(d, c->action, c->location, SelectedRowCount(d), lacks, sizeof lacks)) {
+        CmdStatus(d, lacks, c->location, SK_INPUT);
+        return 1;
+    }
     if (!EditGuard(c) || !MessageChecks(c, fieldsRead))
         return 0;
     if ((c->action->flags2 & 0x4) && !CheckGlobalNaming(d))
@@ -151,11 +164,6 @@ static int Prepare(DOCMD *c, uint32_t fieldsRead)
         int done = 0, rc = PairEntry(c, fieldsRead, &done);
         if (done)
             return rc;
-    } else {
-        if (!c->entry)
-            c->entry = &d->first;
-        if (!c->location)
-            c->location = c->entry->location ? c->entry->location : d->first.location;
     }
     RefreshAction(c);
     CmdStatus(d, "", c->location, SK_PLAIN);

@@ -66,7 +66,7 @@ void EngSetStatus(QMS *location, uint32_t set, uint32_t clear);
 void EngSetState2(QMS *location, uint32_t set, uint32_t clear);
 int EngIsClient(QMS *location);
 /* The queue manager a location's requests are addressed to: its inquired
- * name, else its own; without a leading "*" (49). */
+ * name, else its own; without a leading "*" (49); empty without one. */
 void EngObjectQMgr(QMS *location, char *out);
 
 /* ---- threads ---- */

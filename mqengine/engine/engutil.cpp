@@ -110,8 +110,8 @@ int EngIsClient(QMS *r)
 
 void EngObjectQMgr(QMS *r, char *out)
 {
-    MQELOC *e = MQELocOf(r);
-    const char *name = e && e->objectQMgr[0] ? e->objectQMgr : r->qmName;
+    MQELOC *e = r ? MQELocOf(r) : nullptr;
+    const char *name = e && e->objectQMgr[0] ? e->objectQMgr : r ? r->qmName : "";
     if (name[0] == '*')
         name++;
     EngCopy(out, name, 49);

@@ -11,6 +11,7 @@
 #include "cs.h"
 #include "locstore.h"
 #include "pcflists.h"
+#include "prfdata.h"
 
 using namespace cmdtest;
 
@@ -123,6 +124,79 @@ TEST_F(Issue, RequestFlagsRouteEachKind)
     ASSERT_EQ(hooks.sent.size(), 6u);
     EXPECT_EQ(hooks.sent[5].flags, (uint32_t)(TRF_IFCMD | TRF_BROKER | TRF_TEXT));
     EXPECT_EQ(hooks.sent[5].data, "DISPLAY ALL");
+}
+
+/* An action that lacks what it acts on (the queue manager of its dialog,
+ * the queue of a message list's command on its messages, the rows it
+ * acts on) is refused with the reason before anything is asked, sent or
+ * opened, whatever the menus showed (a key or a post sends it anyway); a
+ * command on all of a queue's messages needs no rows, and asks. */
+TEST_F(Issue, AnActionLackingWhatItActsOnIsRefusedBeforeAnythingIsAsked)
+{
+    Loc qm("QMLACK");
+    hooks.swallow = 1;
+    const std::string noQmgr = "Please associate this dialog with a Queue Manager before issuing this command";
+    const std::string noQueue = "Please enter a value for 'Queue Name'.", noRows = "No objects selected.";
+    const struct {
+        PCFCommandDef *def;
+        bool located;
+        const char *queue;      /* the list's queue, or none given */
+        bool all;               /* its commands act on all the queue's messages */
+        uint32_t action;
+        std::string refusal;    /* empty: asked */
+    } cases[] = {
+        /* the message list of a frame before a queue is opened, and of a
+           window opened without a location: copy, move, delete, open,
+           put, refresh; the queue, message and command level windows' */
+        { &PCFMessageListDef, false, nullptr, false, 597, noQmgr },
+        { &PCFMessageListDef, false, nullptr, false, 598, noQmgr },
+        { &PCFMessageListDef, false, nullptr, true, 599, noQmgr },
+        { &PCFMessageListDef, false, nullptr, false, 596, noQmgr },
+        { &PCFMessageListDef, false, nullptr, false, 567, noQmgr },
+        { &PCFMessageListDef, false, nullptr, false, 1, noQmgr },
+        { &PCFQueueDef, false, nullptr, false, 578, noQmgr },
+        { &PCFQueueDef, false, nullptr, false, 566, noQmgr },
+        { &PCFMessageDef, false, nullptr, false, 557, noQmgr },
+        { &PCFMessageDef, false, nullptr, false, 941, noQmgr },
+        { &PCFCommandLevelDef, false, nullptr, false, 1, noQmgr },
+        /* a location's list with no queue, or a blank one */
+        { &PCFMessageListDef, true, nullptr, false, 597, noQueue },
+        { &PCFMessageListDef, true, "  ", true, 598, noQueue },
+        /* a queue but no row: none of the rows' commands, but on all */
+        { &PCFMessageListDef, true, "APP.LACK", false, 599, noRows },
+        { &PCFMessageListDef, true, "APP.LACK", false, 596, noRows },
+        { &PCFQueueListDef, true, nullptr, false, 579, noRows },
+        { &PCFQueueListDef, true, nullptr, false, 517, noRows },
+        { &PCFMessageListDef, true, "APP.LACK", true, 599, "" },
+    };
+    Prf.co |= 0x20;                              /* Delete All asks */
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.def->title) + " " + std::to_string(c.action) + (c.located ? " located" : ""));
+        TestDialog t(c.def, c.located ? &qm : nullptr);
+        if (c.queue)
+            t.Set(MQCA_Q_NAME, c.queue);
+        if (c.all)
+            t->viewOptions |= DV_ALL_MESSAGES;
+        hooks.sent.clear();
+        hooks.questions.clear();
+        hooks.answers = { 0 };
+        int rc = PCFDoCommand(t.d, 0, 0, c.action, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+        hooks.Pump();
+        EXPECT_TRUE(hooks.sent.empty());
+        EXPECT_TRUE(hooks.opened.empty());
+        EXPECT_TRUE(hooks.boxes.empty());
+        if (c.refusal.empty()) {
+            ASSERT_EQ(hooks.questions.size(), 1u);
+            EXPECT_EQ(hooks.questions[0].text.rfind("!Are you sure you want to delete all messages from queue "
+                                                    "'APP.LACK'?", 0), 0u) << hooks.questions[0].text;
+            continue;
+        }
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(hooks.LastText(t.d), c.refusal);
+        for (const Question &q : hooks.questions)
+            ADD_FAILURE() << "asked: " << q.text << " '" << q.name << "'";
+    }
+    Prf.co = 0;
 }
 
 /* A two-queue-manager definition: the name fields of A and B. */
