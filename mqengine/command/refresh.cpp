@@ -147,7 +147,8 @@ static int SendQueues(QMS *r, const char *pattern)
 
 void SendRefreshCommands(QMS *r, const char *pattern)
 {
-    SendQueues(r, pattern);
+    if (r)
+        SendQueues(r, pattern);
 }
 
 int RequestQmgrRefresh(QMS *r, uint32_t kinds, const char *prefix, int force)

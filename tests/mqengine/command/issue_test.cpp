@@ -7,6 +7,7 @@
 #include "cmdtest.h"
 
 #include <cstring>
+#include <functional>
 
 #include "cs.h"
 #include "locstore.h"
@@ -197,6 +198,37 @@ TEST_F(Issue, AnActionLackingWhatItActsOnIsRefusedBeforeAnythingIsAsked)
             ADD_FAILURE() << "asked: " << q.text << " '" << q.name << "'";
     }
     Prf.co = 0;
+}
+
+/* The engine's entries that a window reaches with the location it holds
+ * (a dialog's commands and its level query, the shell's refresh and
+ * download of a window's location, the put, publish and load windows'
+ * requests, a window's user command, the export's default objects), and
+ * the refresh of queue names the command header offers, take none
+ * without harm, each answering as when it does nothing. */
+TEST_F(Issue, EveryEntryAWindowReachesTakesNoLocation)
+{
+    char text[600] = "";
+    const struct {
+        const char *entry;
+        std::function<intptr_t()> call;
+        intptr_t result;
+    } entries[] = {
+        { "PCFDoCommand", [] { return (intptr_t)PCFDoCommand(nullptr, 0, 1, 1, &PCFQmgrInfoDef, nullptr, nullptr,
+                                                             nullptr, 1, 0, nullptr, nullptr, nullptr); }, 1 },
+        { "SendQmgrInquiry", [] { return (intptr_t)SendQmgrInquiry(nullptr, 0); }, 1 },
+        { "RequestQmgrRefresh", [] { return (intptr_t)RequestQmgrRefresh(nullptr, 0x1f, "*", 1); }, 0 },
+        { "StartDownload", [] { return (intptr_t)StartDownload(nullptr, 1); }, 1 },
+        { "SendRefreshCommands", [] { SendRefreshCommands(nullptr, "*"); return (intptr_t)0; }, 0 },
+        { "PostThreadRequest", [] { return (intptr_t)PostThreadRequest(nullptr, nullptr, 0, nullptr, nullptr,
+                                                                       nullptr, 0); }, -1 },
+        { "ExpandUserCommand", [&] { ExpandUserCommand(nullptr, nullptr, nullptr, "run %l%m", text);
+                                     return (intptr_t)!strcmp(text, "run "); }, 1 },
+        { "DownloadedObjectAt", [] { return (intptr_t)DownloadedObjectAt(nullptr, &PCFQueueDef, 0); }, 0 },
+    };
+    for (const auto &e : entries)
+        EXPECT_EQ(e.call(), e.result) << e.entry;
+    EXPECT_TRUE(hooks.sent.empty());
 }
 
 /* A two-queue-manager definition: the name fields of A and B. */
