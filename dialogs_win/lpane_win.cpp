@@ -250,9 +250,21 @@ void PCFShowPanes(DialogWords *d, int show)
 
 /* ---- stepping messages ---- */
 
+int PCFRefreshRefused(DialogWords *d)
+{
+    const PCFActionDef *a = PCFFindActionDef(d->definition->actions, PCFID_DEFAULT);
+    char text[200];
+    if (!a || !PCFActionLacks(d, a, d->first.location, 0, text, sizeof text))
+        return 0;
+    PCFDialogStatus(d, text, d->first.location, 4);
+    return 1;
+}
+
 void PCFStepMessage(DialogWords *d, int32_t command)
 {
     const PCFHOOKS *h = PCFHooks();
+    if (PCFRefreshRefused(d))
+        return;
     int forward = command == 563;
     uint16_t state = 0;
     uint8_t *token = PCFGetStrValue(PCFDialogCaps(d), d->definition, d->dataArea, MSG_TOKEN, &state);

@@ -415,13 +415,14 @@ static LRESULT Action(DialogWords *d, int32_t id, int, LPARAM, int *)
 }
 
 /* 6013-6015: the first, next or previous page of a message list: its
- * range moved, the list asked for again. */
+ * range moved, the list asked for again (neither when that would be
+ * refused). */
 static LRESULT Page(DialogWords *d, int32_t id, int, LPARAM, int *)
 {
     static const int how[] = { PCFPAGE_FIRST, PCFPAGE_NEXT, PCFPAGE_PREVIOUS };
     char range[40] = "", paged[40];
     const char *now = PCFGetValueText(d, MYPCFA_MSG_RANGE, range, sizeof range);
-    if (!PCFPageRange(now, how[id - 6013], paged, sizeof paged))
+    if (PCFRefreshRefused(d) || !PCFPageRange(now, how[id - 6013], paged, sizeof paged))
         return 0;
     PCFSetFieldText(d, MYPCFA_MSG_RANGE, paged);
     return Action(d, PCFID_DEFAULT, 0, 0, nullptr);

@@ -95,6 +95,9 @@ void PCFCountText(const DialogWords *dialog, char *out, size_t size);
 void PCFShowPanes(DialogWords *dialog, int show);
 void PCFPostRefresh(DialogWords *dialog);
 void PCFStepMessage(DialogWords *dialog, int32_t command);
+/* 1 when the dialog's refresh lacks what it needs (PCFActionLacks), its
+ * reason shown: a step or a page that would ask for it moves nothing. */
+int PCFRefreshRefused(DialogWords *dialog);
 void PCFCopyListText(DialogWords *dialog);
 
 /* ---- the queue-manager list pane ---- */
