@@ -79,22 +79,27 @@ int UtilTrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
     return TrackPopupMenu(menu, flags, x, y, 0, owner, nullptr);
 }
 
-/* A command dialog's own menu as a popup (its bar's submenus lent). */
+/* A command dialog's own menu as a popup: its bar brought up to date,
+ * each of its items as the bar shows it (grey, checked, a separator),
+ * its submenus lent. */
 static void dialog_menu(DialogWords *d, POINT pt)
 {
     if (!d->menu) {
         WinOpError("Dialog Popup menu is NULL");
         return;
     }
+    PCFSetMenu(d);
     HMENU bar = (HMENU)d->menu, popup = CreatePopupMenu();
     for (int i = 0, n = GetMenuItemCount(bar); i < n; i++) {
         char text[100] = "";
-        GetMenuStringA(bar, (UINT)i, text, sizeof text, MF_BYPOSITION);
-        HMENU sub = GetSubMenu(bar, i);
-        if (sub)
-            AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)sub, text);
-        else
-            AppendMenuA(popup, MF_STRING, GetMenuItemID(bar, i), text);
+        MENUITEMINFOA mi = { sizeof mi };
+        mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
+        mi.dwTypeData = text;
+        mi.cch = sizeof text;
+        if (!GetMenuItemInfoA(bar, (UINT)i, TRUE, &mi))
+            continue;
+        mi.dwTypeData = text;
+        InsertMenuItemA(popup, (UINT)i, TRUE, &mi);
     }
     UtilTrackPopupMenu(popup, TPM_RIGHTBUTTON, pt.x, pt.y, PCFWnd(d->window));
     while (GetMenuItemCount(popup) > 0)

@@ -494,3 +494,53 @@ TEST(Program, UnreadableConfigurationIsReportedOnceAndStartUpGoesOn)
     EXPECT_NE(err.find("Ravolt - Operational error"), std::string::npos) << err;
     EXPECT_NE(err.find("can not be opened"), std::string::npos) << err;
 }
+
+/* The first frame's Message List pane before a queue is opened: right
+ * clicked, its pop-up closed, then its Copy, Move and Delete chosen as
+ * the pop-up once offered them (the pane given the command a chosen item
+ * gives it): each is refused with the reason, nothing is asked, and the
+ * program lives and ends as asked. */
+TEST(Program, AnEmptyMessageListRefusesCopyMoveAndDeleteAndLives)
+{
+    std::string dir = ConfigDir(demoConfig);
+    Program p;
+    ASSERT_TRUE(p.Start("-r -f \"" + dir + "\""));
+    HWND frame = p.WaitFor("RAVOLT", 30000);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Program::Started(frame, 30000));
+    ASSERT_TRUE(Answered(frame));
+    HWND list = nullptr;                       /* the pane with a list pane of its own */
+    EnumChildWindows(frame, [](HWND c, LPARAM lp) -> BOOL {
+        char cls[32] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (!strcmp(cls, "RAVOLT_CHLD_COMMAND") && GetDlgItem(c, 28))
+            *(HWND *)lp = c;
+        return TRUE;
+    }, (LPARAM)&list);
+    ASSERT_NE(list, nullptr);
+    HWND status = GetDlgItem(list, 17);
+    RECT r;
+    GetWindowRect(list, &r);
+    PostMessageA(list, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(r.left + 20, r.top + 20));
+    ASSERT_NE(p.WaitFor("#32768", 30000), nullptr);
+    PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    for (int waited = 0; waited < 30000 && !p.Windows("#32768").empty(); waited += 100)
+        Sleep(100);
+    EXPECT_TRUE(p.Windows("#32768").empty());
+    const std::string refusal = "Please associate this dialog with a Queue Manager before issuing this command";
+    for (int id : { 597, 598, 599 }) {
+        SendMessageA(status, WM_SETTEXT, 0, (LPARAM)"");
+        PostMessageA(list, WM_COMMAND, (WPARAM)id, 0);
+        char shown[200] = "";
+        for (int waited = 0; waited < 30000 && refusal != shown; waited += 100)
+            if (WaitForSingleObject(p.pi.hProcess, 100) == WAIT_TIMEOUT)
+                SendMessageA(status, WM_GETTEXT, sizeof shown, (LPARAM)shown);
+            else
+                break;
+        ASSERT_EQ(WaitForSingleObject(p.pi.hProcess, 0), (DWORD)WAIT_TIMEOUT) << id << ": the program ended";
+        EXPECT_EQ(shown, refusal) << id;
+    }
+    EXPECT_TRUE(p.Boxes().empty());
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(30000), 0);
+}

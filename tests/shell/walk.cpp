@@ -225,6 +225,79 @@ std::vector<WalkRow> WalkTreeMenuRows(HWND frame)
     return out;
 }
 
+/* The pop-up of a right click over a command dialog, read as it shows (its
+ * owner has answered WM_INITMENUPOPUP) and closed unchosen: the menu goes
+ * when it closes, so its rows and states are kept here. */
+static bool reading;
+static std::vector<WalkRow> readRows;
+static std::map<int32_t, UINT> readStates;
+
+static LRESULT CALLBACK ReadPopup(int code, WPARAM wp, LPARAM lp)
+{
+    const CWPRETSTRUCT *m = (const CWPRETSTRUCT *)lp;
+    if (code == HC_ACTION && m->message == WM_INITMENUPOPUP && reading) {
+        reading = false;
+        MenuRows((HMENU)m->wParam, VIA_CONTEXT, readRows);
+        for (WalkRow &r : readRows) {
+            readStates[r.id] = GetMenuState(r.menu, (UINT)r.id, MF_BYCOMMAND);
+            r.menu = nullptr;
+            r.control = m->hwnd;
+        }
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            KillTimer(nullptr, timer);
+            EndMenu();
+        });
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+/* Pops the dialog's menu with a right click over its status line. */
+static void ReadDialogPopup(HWND window)
+{
+    readRows.clear();
+    readStates.clear();
+    SetActiveWindow(GetAncestor(window, GA_ROOT));   /* the dialog it pops for */
+    DialogWords *d = WalkDialog(window);
+    HWND over = d && d->statusWindow ? PCFWnd(d->statusWindow) : window;
+    RECT r;
+    GetWindowRect(over, &r);
+    reading = true;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, ReadPopup, nullptr, GetCurrentThreadId());
+    SendMessageA(window, WM_CONTEXTMENU, (WPARAM)over, MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2));
+    UnhookWindowsHookEx(hook);
+    reading = false;
+    PumpAll();
+}
+
+std::vector<WalkRow> WalkPopupRows(HWND window)
+{
+    ReadDialogPopup(window);
+    return readRows;
+}
+
+std::string WalkPopupDiffers(HWND window)
+{
+    DialogWords *d = WalkDialog(window);
+    if (!d || !d->menu)
+        return "";
+    ReadDialogPopup(window);
+    HMENU bar = (HMENU)d->menu;
+    SendMessageA(window, WM_INITMENU, (WPARAM)bar, 0);
+    std::string out;
+    auto said = [](UINT s) {
+        return std::string(s & (MF_GRAYED | MF_DISABLED) ? "grey" : "enabled") + (s & MF_CHECKED ? " checked" : "");
+    };
+    if (readStates.empty())
+        return "no pop-up\n";
+    for (const auto &[id, popped] : readStates) {
+        UINT shown = GetMenuState(bar, (UINT)id, MF_BYCOMMAND);
+        if (shown == (UINT)-1 || said(popped) != said(shown))
+            out += std::to_string(id) + ": pop-up " + said(popped) + ", menu " +
+                   (shown == (UINT)-1 ? "none" : said(shown)) + "\n";
+    }
+    return out;
+}
+
 const char *WalkViaName(int via)
 {
     static const char *names[] = { "menu", "button", "toolbar", "key", "context" };
@@ -460,6 +533,10 @@ bool WalkEnabled(HWND window, const WalkRow &row)
     case VIA_TOOLBAR:
         return control && ToolbarEnabled(control, row.id) && IsWindowVisible(control);
     case VIA_CONTEXT:
+        if (!row.menu) {              /* a dialog's pop-up, as it shows now */
+            ReadDialogPopup(window);
+            return readStates.count(row.id) && !(readStates[row.id] & (MF_GRAYED | MF_DISABLED));
+        }
         return !(GetMenuState(row.menu, (UINT)row.id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
     case VIA_ACCEL:
         if (row.control) {            /* a dialog's key: as its button */
@@ -647,8 +724,9 @@ void WalkPerform(HWND window, const WalkRow &row)
     EnumThreadWindows(GetCurrentThreadId(), Known, 0);
     switch (row.via) {
     case VIA_MENU: case VIA_CONTEXT:
-        /* a popped menu's row goes to the window the menu was popped for */
-        SendMessageA(row.control ? row.control : window, WM_COMMAND, MAKEWPARAM(row.id, 0), 0);
+        /* a popped menu's row goes to the window the menu was popped for
+           (a dialog's own pop-up: the dialog as it is now) */
+        SendMessageA(row.control && row.menu ? row.control : window, WM_COMMAND, MAKEWPARAM(row.id, 0), 0);
         break;
     case VIA_BUTTON: {
         /* what a click of the button sends (its tab may not be shown) */

@@ -22,7 +22,8 @@ struct WalkRow {
     int32_t id;
     std::string label;
     ACCEL key;                    /* VIA_ACCEL */
-    HMENU menu;                   /* VIA_MENU, VIA_CONTEXT: the menu holding it */
+    HMENU menu;                   /* VIA_MENU, VIA_CONTEXT: the menu holding it (null:
+                                     a command dialog's pop-up, made anew each time) */
     HWND control;                 /* VIA_BUTTON, VIA_TOOLBAR; VIA_ACCEL: the command
                                      dialog whose own key it is (null: the frame's);
                                      VIA_CONTEXT: the window the menu popped for */
@@ -35,7 +36,15 @@ std::vector<WalkRow> WalkRows(HWND window, bool frame);
 /* The rows of the menu a right click over a frame's tree pops up, caught
  * as it opens (VIA_CONTEXT, chosen as commands of the frame). */
 std::vector<WalkRow> WalkTreeMenuRows(HWND frame);
-/* Whether the row can be chosen now (menus after WM_INITMENU). */
+/* The rows of the menu a right click over a command dialog pops up (off
+ * its list's rows: its own menu), caught as it shows (VIA_CONTEXT, chosen
+ * as commands of the dialog). */
+std::vector<WalkRow> WalkPopupRows(HWND window);
+/* The items whose grey or check mark differ between that pop-up and the
+ * dialog's menu bar, a line each ("id: pop-up ..., menu ..."), else "". */
+std::string WalkPopupDiffers(HWND window);
+/* Whether the row can be chosen now (menus after WM_INITMENU, a dialog's
+ * pop-up as it shows now). */
 /* A control of a window by its id, at any depth (of a class when cls is
  * given), else null. */
 HWND WalkControl(HWND window, int32_t id, const char *cls = nullptr);

@@ -4,7 +4,11 @@
  * accelerator is greyed or chosen, and must change what its text says
  * (the table below, written from what each row's text and the program's
  * description promise).  A row the table does not know fails, so a new
- * row needs its line here.  The count per kind of window is printed. */
+ * row needs its line here.  A command dialog's pop-up shows its items as
+ * its menu bar does.  First the windows with nothing to act on (no
+ * location, no queue, no selected row): their pop-ups' rows too, and a
+ * greyed row sent anyway (a key, a post) refused with its reason.  The
+ * count per kind of window is printed. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,8 +138,10 @@ struct Expect {
                            what follows a tab); null: the row has none */
     const char *effect; /* what the row must change (Holds): alternatives
                            "||", each of clauses "&&" that must all hold;
-                           "grey": it must be greyed; "none": the program's
-                           description gives it nothing to do */
+                           "grey": it must be greyed; "grey: what": greyed,
+                           and sent anyway (a key, a post) it must change
+                           what; "none": the program's description gives it
+                           nothing to do */
     uint64_t flags;
     const char *until;  /* OPEN: found failing, not mended yet; or null */
     int32_t before;     /* a row chosen first (the state it changes from), or 0 */
@@ -904,6 +910,75 @@ static const Expect Table[] = {
 
 };
 
+/* ---- the windows with nothing to act on (EmptyKinds), a line for rows
+ * alike: their texts are those of the kind each is like ---- */
+
+#define EMPTY_LISTS "empty frame list|empty Message List"
+#define NO_QMGR ".status = Please associate this dialog with a Queue Manager before issuing this command"
+#define NO_ROWS ".status = No objects selected.||.status = RAVOLT.DEMO:No objects selected."
+
+static const struct {
+    const char *kinds;
+    std::vector<int32_t> ids;
+    const char *effect;
+    uint64_t flags;
+    int32_t before = 0;
+} Alike[] = {
+    /* no queue manager: each command to one greyed, and refused sent anyway
+       (a list's copy, move and delete; its pages and a message's steps
+       moving nothing) */
+    { EMPTY_LISTS, { 1, 596, 597, 598, 599, 941, 567, 583, 581 }, "grey: " NO_QMGR, 0 },
+    { EMPTY_LISTS, { 6013, 6014, 6015 }, "grey: " NO_QMGR " && .values same", 0 },
+    { "empty frame message", { 1, 887, 946, 941, 904, 920, 921, 557, 558 }, "grey: " NO_QMGR, 0 },
+    { "empty frame message", { 562, 563 }, "grey: " NO_QMGR " && .position same", 0 },
+    { "empty Queue", { 1, 565, 575, 577, 578, 579, 580, 581, 566, 567 }, "grey: " NO_QMGR, 0 },
+    { "empty Command Level", { 1 }, "grey: " NO_QMGR, 0 },
+    /* its Ok closes it, whatever the window shows */
+    { "empty Command Level", { 564 }, "grey: dialog.window gone", 0 },
+    /* greyed with the rest of a window of no queue manager, needing none:
+       the views, selections, editing, printing and the message's file */
+    { EMPTY_LISTS, { 551, 6010, 6011, 6012, 601, 602, 603, 604, 608, 600, 784, 786 }, "grey", 0 },
+    { "empty frame message", { 894, 895, 896, 897, 898, 899, 937, 905, 906, 900, 902, 903, 6004, 910, 911, 912, 914,
+                               915, 916, 917, 568, 569, 570, 571, 572, 573, 609, 640, 673, 674, 737, 775, 936, 955,
+                               922, 923, 924, 925, 926, 927, 928, 929, 930, 670, 692, 813, 918, 919, 553, 554, 555,
+                               556, 888 }, "grey", 0 },
+    /* no rows: nothing to export, copy or filter */
+    { EMPTY_LISTS, { 657 }, "grey", 0 },
+    { EMPTY_LISTS, { 796 }, ".status = No objects selected.", 0 },
+    { EMPTY_LISTS, { 23 }, "none", 0, 23 },     /* once laid out by its filter: nothing more */
+    { EMPTY_LISTS, { 616 }, ".deffilter = msgLen > 100000", FILTER },
+    { EMPTY_LISTS, { 505 }, "'Change Message List attributes'", 0 },
+    /* a frame's pane lives as long as its frame */
+    { "empty frame list|empty frame message", { 2 }, "grey", 0 },
+    /* a disconnected location's list, no row selected: the rows' commands
+       greyed, and refused sent anyway (the put, load and publish windows
+       open one for each selected row: none; a new queue and all types
+       need no row); its refresh connects the location again */
+    { "offline Queue List", { 517, 578, 579, 580, 566 }, "grey: " NO_ROWS, 0 },
+    { "offline Queue List", { 567, 583, 584, 565, 585 }, "grey", 0 },
+    { "offline Queue List", { 1 }, ".status = Display refreshed && .sent +1 && demo = connected||"
+                                   ".status = RAVOLT.DEMO:Display refreshed && .sent +1 && demo = connected", 0 },
+    { "offline Queue List", { 796 }, "none", 0 },
+    { "offline Queue List", { 616 }, ".deffilter = curdepth > 100000", FILTER },
+    { "offline Queue List", { 23 }, ".status = No definitions found with a matching Current Queue Depth value. && "
+                                    ".shown = 0", FILTER },
+    { "offline Queue List", { 505 }, "'Change Queue List attributes'", 0 },
+};
+
+/* The table's lines, those of rows alike first. */
+static const std::vector<Expect> &Lines(void)
+{
+    static const std::vector<Expect> all = [] {
+        std::vector<Expect> out;
+        for (const auto &a : Alike)
+            for (int32_t id : a.ids)
+                out.push_back({ a.kinds, id, nullptr, a.effect, a.flags, nullptr, a.before });
+        out.insert(out.end(), std::begin(Table), std::end(Table));
+        return out;
+    }();
+    return all;
+}
+
 /* ---- what a row must change ----
  *
  * An effect is alternatives joined by "||", each of clauses joined by
@@ -1054,7 +1129,7 @@ static std::vector<const Expect *> Cases(const std::string &kind, int32_t id)
     if (id > 3000 && id < 4000)
         id = 3001;                /* the Windows menu's entries */
     std::vector<const Expect *> out;
-    for (const Expect &e : Table)
+    for (const Expect &e : Lines())
         if (e.kinds && e.id == id && InKinds(e.kinds, kind) && (out.empty() || out[0]->kinds == e.kinds))
             out.push_back(&e);
     return out;
@@ -1134,7 +1209,7 @@ static std::string Looks(HWND w, const WalkRow &row, const char *text)
 {
     std::string id = std::to_string(row.id);
     for (const auto &sh : ShowHide)
-        if (sh.id == row.id && (row.via == VIA_MENU || row.via == VIA_TOOLBAR) && WalkDialog(w)) {
+        if (sh.id == row.id && row.via != VIA_BUTTON && row.via != VIA_ACCEL && WalkDialog(w)) {
             bool on = Observe(w)[sh.part] == "on";
             text = row.via == VIA_TOOLBAR ? (sh.id == 961 ? sh.shown : sh.hidden) : on ? sh.shown : sh.hidden;
         }
@@ -1155,7 +1230,7 @@ static std::string Looks(HWND w, const WalkRow &row, const char *text)
                 return k.id == row.id ? "" : "the key sends " + id + ", its command is " + std::to_string(k.id);
         return "a key the program's description does not list";
     }
-    if (row.via == VIA_CONTEXT) {
+    if (row.via == VIA_CONTEXT && row.menu) {
         for (const auto &c : Context)
             if (c.id == row.id)
                 return row.label == c.text ? "" : std::string("its text must be '") + c.text + "'";
@@ -1253,6 +1328,8 @@ struct Kind {
     bool emptied = false;         /* a window of its own: its status line emptied
                                      before each row */
     void (*done)(void) = nullptr; /* what its opener set up, put back after */
+    uint64_t flags = 0;           /* every case of it prepared so */
+    const char *like = nullptr;   /* the kind whose rows' texts it shows */
 };
 
 static bool Emptied;              /* the kind walked is such */
@@ -1967,6 +2044,19 @@ static void Quiet(void)
     AppSettled(10000);
 }
 
+/* A greyed row sent anyway, as a key or a post sends it: a dialog's key
+ * pressed (it posts its button's command whatever the button shows), any
+ * other row's command posted to the window. */
+static void SendAnyway(HWND w, const WalkRow &row)
+{
+    if (row.via == VIA_ACCEL && row.control) {
+        WalkPerform(w, row);
+        return;
+    }
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(row.id, 0), 0);
+    PumpAll();
+}
+
 /* One case of a row: prepared, then found greyed or chosen, and judged;
  * what is wrong, or nothing. */
 static std::string WalkCase(const Kind &k, HWND &w, const WalkRow &row, const Expect *e, Tally &t,
@@ -1977,7 +2067,7 @@ static std::string WalkCase(const Kind &k, HWND &w, const WalkRow &row, const Ex
     /* the location's next automatic refresh a whole interval away: one
        landing in the case is a refresh the case never asked for */
     AppDemo()->lastAutoRefresh = LocNow();
-    uint64_t flags = e ? e->flags : 0;
+    uint64_t flags = (e ? e->flags : 0) | k.flags;
     Prepare(w, flags);
     if (e && e->before) {
         SendMessageA(w, WM_COMMAND, (WPARAM)e->before, 0);
@@ -1990,14 +2080,20 @@ static std::string WalkCase(const Kind &k, HWND &w, const WalkRow &row, const Ex
     for (DialogWords *shown : { WalkDialog(w), Main->listPane, Main->msgPane })
         if (shown && shown->statusWindow)
             SetWindowTextA(PCFWnd(shown->statusWindow), "");
+    /* "grey: what": greyed, and sent anyway (a key, a post) it must do what */
+    bool grey = e && !strncmp(e->effect, "grey", 4) && (!e->effect[4] || e->effect[4] == ':');
+    const char *effect = grey && e->effect[4] == ':' ? e->effect + 6 : e ? e->effect : nullptr;
+    bool anyway = false;
     if (!WalkEnabled(w, row)) {
         t.greyed++;
-        After(w, flags);
-        if (!e)
-            return "greyed, and the table does not know the row";
-        return strcmp(e->effect, "grey") ? std::string("greyed, but it must: ") + e->effect : "";
-    }
-    if (e && !strcmp(e->effect, "grey")) {
+        if (!e || !grey || effect == e->effect) {
+            After(w, flags);
+            if (!e)
+                return "greyed, and the table does not know the row";
+            return grey ? "" : std::string("greyed, but it must: ") + e->effect;
+        }
+        anyway = true;
+    } else if (grey) {
         After(w, flags);
         return "enabled, but it must be greyed";
     }
@@ -2005,23 +2101,27 @@ static std::string WalkCase(const Kind &k, HWND &w, const WalkRow &row, const Ex
     AnswerQuestions(yes);
     WalkAnswerYes(yes);
     Snapshot before = Observe(w);
-    WalkPerform(w, row);
-    bool none = e && !strcmp(e->effect, "none");
+    if (anyway)
+        SendAnyway(w, row);
+    else
+        WalkPerform(w, row);
+    bool none = e && !strcmp(effect, "none");
     std::string why, failure;
     if (e && !none)
-        PumpUntil([&] { return Holds(before, Observe(w), e->effect, &why); }, 10000);
+        PumpUntil([&] { return Holds(before, Observe(w), effect, &why); }, 10000);
     else
         Quiet();                     /* what it would do has come by now */
     AppSettled(10000);               /* and what it still asked is answered */
     Snapshot after = Observe(w);
     *changes = Changes(before, after);
     if (getenv("WALK_VERBOSE"))
-        printf("ROW %s %s %d '%s':\n%s", k.name, WalkViaName(row.via), row.id, row.label.c_str(), changes->c_str());
+        printf("ROW %s %s %d '%s'%s:\n%s", k.name, WalkViaName(row.via), row.id, row.label.c_str(),
+               anyway ? " (greyed, sent anyway)" : "", changes->c_str());
     if (!e)
         failure = "the table does not know the row";
     else if (none && !WithoutActivation(*changes).empty())
         failure = "it must do nothing";
-    else if (!none && !Holds(before, after, e->effect, &why))
+    else if (!none && !Holds(before, after, effect, &why))
         failure = "it must change " + why;
     AnswerQuestions(0);
     WalkAnswerYes(0);
@@ -2058,6 +2158,8 @@ static void WalkRowOf(const Kind &k, HWND &w, const WalkRow &row, Tally &t, std:
     std::vector<const Expect *> cases = Cases(k.name, row.id);
     const char *text = nullptr;
     for (const Expect *e : cases)
+        text = text ? text : e->text;
+    for (const Expect *e : k.like && !text ? Cases(k.like, row.id) : std::vector<const Expect *>{})
         text = text ? text : e->text;
     if (!IsWindow(w))
         w = k.open();
@@ -2119,17 +2221,24 @@ static void WalkSwitchesOf(const Kind &k, HWND w, Tally &t, std::string &report)
     }
 }
 
-TEST(Walk, EveryCommandOfEveryWindowDoesWhatItSays)
+/* Whether a kind is walked: WALK_KINDS names some kinds ("!" first: all
+ * but them), by hand or for a part of the walk that ctest runs beside the
+ * others. */
+static bool Walked(const Kind &k)
 {
-    ASSERT_TRUE(Settle());
-    WalkStartAnswering();
-    std::string report, counts;
-    int failed = 0;
-    /* some kinds ("!" first: all but them): by hand, or a part of the walk
-       that ctest runs beside the other */
     const char *only = getenv("WALK_KINDS");
-    for (const Kind &k : Kinds) {
-        if (only && *only && (only[0] == '!' ? InKinds(only + 1, k.name) : !InKinds(only, k.name)))
+    return !only || !*only || (only[0] == '!' ? !InKinds(only + 1, k.name) : InKinds(only, k.name));
+}
+
+/* Each kind of a table walked: its rows, its switches, the frame's keys
+ * and context menu, and a command dialog's pop-up against its menu bar;
+ * the failures in report, a line of counts for each kind in counts. */
+static int WalkKinds(const Kind *kinds, size_t n, std::string &report, std::string &counts)
+{
+    int failed = 0;
+    for (const Kind *kp = kinds; kp < kinds + n; kp++) {
+        const Kind &k = *kp;
+        if (!Walked(k))
             continue;
         HWND w = k.open();
         if (!w) {
@@ -2141,6 +2250,9 @@ TEST(Walk, EveryCommandOfEveryWindowDoesWhatItSays)
         Emptied = k.emptied;
         DWORD started = GetTickCount();
         std::vector<WalkRow> rows = k.rows ? k.rows(w) : WalkRows(w, k.frame);
+        /* the pop-up shows each item as the menu bar does */
+        if (std::string differs = WalkPopupDiffers(w); !differs.empty())
+            Fail(t, report, false, std::string(k.name) + " pop-up", "its items differ from the menu's", differs);
         for (const WalkRow &row : rows)
             WalkRowOf(k, w, row, t, report);
         if (!IsWindow(w))
@@ -2152,7 +2264,7 @@ TEST(Walk, EveryCommandOfEveryWindowDoesWhatItSays)
                 Fail(t, report, false, std::string("frame key for ") + std::to_string(key.id),
                      "the accelerator table lacks the key", "");
         auto popped = [&](int32_t id) { return std::any_of(rows.begin(), rows.end(), [&](const WalkRow &r) {
-            return r.via == VIA_CONTEXT && (!id || r.id == id); }); };
+            return r.via == VIA_CONTEXT && r.menu && (!id || r.id == id); }); };
         for (const auto &c : Context)
             if (popped(0) && !popped(c.id))
                 Fail(t, report, false, std::string(k.name) + " context " + std::to_string(c.id), "the menu lacks the row", "");
@@ -2172,6 +2284,116 @@ TEST(Walk, EveryCommandOfEveryWindowDoesWhatItSays)
         if (k.done)
             k.done();
     }
+    return failed;
+}
+
+/* ---- the windows with nothing to act on ----
+ *
+ * Every command of the windows that have no location, no queue or no
+ * selected row: the first frame's panes before a queue is opened, a new
+ * frame's, a Message List and a Queue window opened without a location,
+ * the Command Level window of no location, and a Queue List whose
+ * location was disconnected; each row of their menus, pop-ups, buttons,
+ * toolbars and keys is greyed, or does what it says, or is refused with
+ * its reason (the table's "grey: ..." lines: a greyed row sent anyway, as
+ * a key or a post sends it). */
+
+/* The frame File > New instance opened (opened once, closed after its
+ * panes are walked). */
+static FrameWords *Fresh;
+
+static FrameWords *FreshFrame(void)
+{
+    if (Fresh && FrameOf(Fresh->window) == Fresh)
+        return Fresh;
+    SendMessageA(Main->window, WM_COMMAND, 886, 0);
+    PumpAll();
+    Fresh = nullptr;
+    for (FrameWords *f = FrameFirst(); f; f = FrameNext(f))
+        if (f != Main)
+            Fresh = f;
+    return Fresh;
+}
+
+static void CloseFresh(void)
+{
+    if (Fresh && FrameOf(Fresh->window) == Fresh)
+        SendMessageA(Fresh->window, WM_CLOSE, 0, 0);
+    PumpAll();
+    Fresh = nullptr;
+}
+
+/* The window the shell opens for a command given no location (as a
+ * Message window's Open Queue and Open List did). */
+static HWND Unlocated(int32_t id)
+{
+    DialogWords *d = DoAction(Main->window, nullptr, nullptr, id);
+    return d ? PCFWnd(d->window) : nullptr;
+}
+
+/* A command dialog's rows and its pop-up's; not its toolbar's while the
+ * toolbar is hidden (a frame's panes before a queue is opened). */
+static std::vector<WalkRow> WithPopup(HWND w)
+{
+    std::vector<WalkRow> rows = WalkRows(w, false), popup = WalkPopupRows(w);
+    std::erase_if(rows, [](const WalkRow &r) { return r.via == VIA_TOOLBAR && !IsWindowVisible(r.control); });
+    rows.insert(rows.end(), popup.begin(), popup.end());
+    return rows;
+}
+
+static void Reconnect(void)
+{
+    AppDemo()->state &= ~LST_SUSPENDED;
+    AppConnect();
+}
+
+static const Kind EmptyKinds[] = {
+    { .name = "empty frame list", .open = [] { return PCFWnd(Main->listPane->window); }, .rows = WithPopup,
+      .like = "frame list" },
+    { .name = "empty frame message", .open = [] { return PCFWnd(Main->msgPane->window); }, .rows = WithPopup,
+      .like = "frame message" },
+    { .name = "empty frame list", .open = [] { return FreshFrame() ? PCFWnd(Fresh->listPane->window) : nullptr; },
+      .rows = WithPopup, .like = "frame list" },
+    { .name = "empty frame message", .open = [] { return FreshFrame() ? PCFWnd(Fresh->msgPane->window) : nullptr; },
+      .rows = WithPopup, .done = CloseFresh, .like = "frame message" },
+    { .name = "empty Message List", .open = [] { return Unlocated(566); }, .rows = WithPopup, .like = "Message List" },
+    { .name = "empty Queue", .open = [] { return Unlocated(533); }, .rows = WithPopup, .like = "Queue" },
+    { .name = "empty Command Level", .open = [] {
+          TreeRecord(Main)->selLine = nullptr;
+          return ByFrameCommand(543);
+      }, .rows = WithPopup, .like = "Command Level" },
+    { .name = "offline Queue List", .open = [] {
+          if (!AppDemoExpanded(Main))
+              return (HWND)nullptr;
+          TreeRecord(Main)->selLine = FindLine(Main, "RAVOLT.DEMO");
+          return Rows(ByFrameCommand(534));
+      }, .rows = WithPopup, .done = Reconnect, .flags = OFFLINE, .like = "Queue List" },
+};
+
+/* Before the walk below opens its queue into the first frame. */
+TEST(Walk, EveryCommandOfAWindowWithNothingToActOnIsGreyedOrRefused)
+{
+    Main = AppMain();
+    ASSERT_NE(Main, nullptr);
+    PumpAll();
+    WalkStartAnswering();
+    AnswerQuestions(0);
+    std::string report, counts;
+    int failed = WalkKinds(EmptyKinds, std::size(EmptyKinds), report, counts);
+    WalkStopAnswering();
+    printf("%s", report.c_str());
+    printf("%s", counts.c_str());
+    EXPECT_EQ(failed, 0);
+}
+
+TEST(Walk, EveryCommandOfEveryWindowDoesWhatItSays)
+{
+    if (std::none_of(std::begin(Kinds), std::end(Kinds), Walked))
+        return;                      /* none of its kinds in this part */
+    ASSERT_TRUE(Settle());
+    WalkStartAnswering();
+    std::string report, counts;
+    int failed = WalkKinds(Kinds, std::size(Kinds), report, counts);
     WalkStopAnswering();
     /* the failures again, a line each, beside the counts: the end of a
      * long output is what a cut log keeps */
