@@ -99,7 +99,9 @@ static void dialog_menu(DialogWords *d, POINT pt)
         if (!GetMenuItemInfoA(bar, (UINT)i, TRUE, &mi))
             continue;
         mi.dwTypeData = text;
-        InsertMenuItemA(popup, (UINT)i, TRUE, &mi);
+        if (mi.fType & MFT_SEPARATOR)
+            mi.fMask &= ~(UINT)MIIM_STRING;
+        InsertMenuItemA(popup, (UINT)GetMenuItemCount(popup), TRUE, &mi);
     }
     UtilTrackPopupMenu(popup, TPM_RIGHTBUTTON, pt.x, pt.y, PCFWnd(d->window));
     while (GetMenuItemCount(popup) > 0)
