@@ -187,60 +187,22 @@ std::vector<WalkRow> WalkRows(HWND window, bool frame)
     return out;
 }
 
-/* The menu a right click over the frame's tree pops up, as the user meets
- * it: caught as it opens and closed unchosen. */
-static HMENU popped;
-static HWND poppedOwner;          /* the window its chosen row goes to */
+/* The menu a right click pops up, as the user meets it: caught once its
+ * owner has answered WM_INITMENUPOPUP, its rows and their states read
+ * there (a command dialog's pop-up goes when it closes) and closed
+ * unchosen. */
+static bool catching;
+static std::vector<WalkRow> caughtRows;     /* VIA_CONTEXT, control: its owner */
+static std::map<int32_t, UINT> caughtStates;
 
 static LRESULT CALLBACK CatchPopup(int code, WPARAM wp, LPARAM lp)
 {
-    const CWPSTRUCT *m = (const CWPSTRUCT *)lp;
-    if (code == HC_ACTION && m->message == WM_INITMENUPOPUP && !popped) {
-        popped = (HMENU)m->wParam;
-        poppedOwner = m->hwnd;
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-            KillTimer(nullptr, timer);
-            EndMenu();
-        });
-    }
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
-std::vector<WalkRow> WalkTreeMenuRows(HWND frame)
-{
-    std::vector<WalkRow> out;
-    FrameWords *f = FrameOf(frame);
-    if (!f || !f->tree)
-        return out;
-    popped = nullptr;
-    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CatchPopup, nullptr, GetCurrentThreadId());
-    RECT r;
-    GetWindowRect(f->tree, &r);
-    SendMessageA(f->tree, WM_CONTEXTMENU, (WPARAM)f->tree, MAKELPARAM(r.left + 20, r.top + 20));
-    UnhookWindowsHookEx(hook);
-    PumpAll();
-    MenuRows(popped, VIA_CONTEXT, out);
-    for (WalkRow &r : out)
-        r.control = poppedOwner;
-    return out;
-}
-
-/* The pop-up of a right click over a command dialog, read as it shows (its
- * owner has answered WM_INITMENUPOPUP) and closed unchosen: the menu goes
- * when it closes, so its rows and states are kept here. */
-static bool reading;
-static std::vector<WalkRow> readRows;
-static std::map<int32_t, UINT> readStates;
-
-static LRESULT CALLBACK ReadPopup(int code, WPARAM wp, LPARAM lp)
-{
     const CWPRETSTRUCT *m = (const CWPRETSTRUCT *)lp;
-    if (code == HC_ACTION && m->message == WM_INITMENUPOPUP && reading) {
-        reading = false;
-        MenuRows((HMENU)m->wParam, VIA_CONTEXT, readRows);
-        for (WalkRow &r : readRows) {
-            readStates[r.id] = GetMenuState(r.menu, (UINT)r.id, MF_BYCOMMAND);
-            r.menu = nullptr;
+    if (code == HC_ACTION && m->message == WM_INITMENUPOPUP && catching) {
+        catching = false;
+        MenuRows((HMENU)m->wParam, VIA_CONTEXT, caughtRows);
+        for (WalkRow &r : caughtRows) {
+            caughtStates[r.id] = GetMenuState(r.menu, (UINT)r.id, MF_BYCOMMAND);
             r.control = m->hwnd;
         }
         SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
@@ -251,28 +213,48 @@ static LRESULT CALLBACK ReadPopup(int code, WPARAM wp, LPARAM lp)
     return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-/* Pops the dialog's menu with a right click over its status line. */
+/* A right click over a window (over: the control clicked) at (x, y). */
+static void CatchRightClick(HWND window, HWND over, int x, int y)
+{
+    caughtRows.clear();
+    caughtStates.clear();
+    catching = true;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, CatchPopup, nullptr, GetCurrentThreadId());
+    SendMessageA(window, WM_CONTEXTMENU, (WPARAM)over, MAKELPARAM(x, y));
+    UnhookWindowsHookEx(hook);
+    catching = false;
+    PumpAll();
+}
+
+std::vector<WalkRow> WalkTreeMenuRows(HWND frame)
+{
+    FrameWords *f = FrameOf(frame);
+    if (!f || !f->tree)
+        return {};
+    RECT r;
+    GetWindowRect(f->tree, &r);
+    CatchRightClick(f->tree, f->tree, r.left + 20, r.top + 20);
+    return caughtRows;
+}
+
+/* A command dialog's pop-up, by a right click over its status line: made
+ * anew each time, its rows keep no menu. */
 static void ReadDialogPopup(HWND window)
 {
-    readRows.clear();
-    readStates.clear();
     SetActiveWindow(GetAncestor(window, GA_ROOT));   /* the dialog it pops for */
     DialogWords *d = WalkDialog(window);
     HWND over = d && d->statusWindow ? PCFWnd(d->statusWindow) : window;
     RECT r;
     GetWindowRect(over, &r);
-    reading = true;
-    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, ReadPopup, nullptr, GetCurrentThreadId());
-    SendMessageA(window, WM_CONTEXTMENU, (WPARAM)over, MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2));
-    UnhookWindowsHookEx(hook);
-    reading = false;
-    PumpAll();
+    CatchRightClick(window, over, r.left + 4, (r.top + r.bottom) / 2);
+    for (WalkRow &row : caughtRows)
+        row.menu = nullptr;
 }
 
 std::vector<WalkRow> WalkPopupRows(HWND window)
 {
     ReadDialogPopup(window);
-    return readRows;
+    return caughtRows;
 }
 
 std::string WalkPopupDiffers(HWND window)
@@ -287,9 +269,9 @@ std::string WalkPopupDiffers(HWND window)
     auto said = [](UINT s) {
         return std::string(s & (MF_GRAYED | MF_DISABLED) ? "grey" : "enabled") + (s & MF_CHECKED ? " checked" : "");
     };
-    if (readStates.empty())
+    if (caughtStates.empty())
         return "no pop-up\n";
-    for (const auto &[id, popped] : readStates) {
+    for (const auto &[id, popped] : caughtStates) {
         UINT shown = GetMenuState(bar, (UINT)id, MF_BYCOMMAND);
         if (shown == (UINT)-1 || said(popped) != said(shown))
             out += std::to_string(id) + ": pop-up " + said(popped) + ", menu " +
@@ -535,7 +517,7 @@ bool WalkEnabled(HWND window, const WalkRow &row)
     case VIA_CONTEXT:
         if (!row.menu) {              /* a dialog's pop-up, as it shows now */
             ReadDialogPopup(window);
-            return readStates.count(row.id) && !(readStates[row.id] & (MF_GRAYED | MF_DISABLED));
+            return caughtStates.count(row.id) && !(caughtStates[row.id] & (MF_GRAYED | MF_DISABLED));
         }
         return !(GetMenuState(row.menu, (UINT)row.id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
     case VIA_ACCEL:
