@@ -354,6 +354,7 @@ struct DialogWords {
     uint32_t markFlags;          /* DM_: the status word of the window */
     uint32_t shownStatus;        /* flags of the status text shown */
     int64_t requestSent;         /* when the last request was sent */
+    uint32_t commandsWaiting;    /* its commands in flight that no reply answered yet (lock 5) */
     int64_t statusTime;          /* when the transient status text was shown */
     char *fixedStatus;           /* overrides every status text when set */
     char captionText[52];        /* the title tag in brackets */
@@ -436,7 +437,7 @@ struct DialogWords {
 /* markFlags: the window's status word, apart from the flag words above. */
 #define DM_TITLE_FROZEN   0x1         /* the title is not composed again */
 #define DM_HTTP           0x2         /* the title begins "HTTP:" */
-#define DM_REQUEST_SENT   0x4         /* a request was sent, no status text since */
+#define DM_REQUEST_SENT   0x4         /* a request was sent, not every one answered yet */
 #define DM_CREATED_HIDDEN 0x8         /* shown by its first status text */
 #define DM_QUIET          0x10        /* no error sound */
 #define DM_LAID_OUT       0x20        /* the first layout is done */

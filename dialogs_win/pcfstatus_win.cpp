@@ -118,10 +118,14 @@ void PCFDialogStatus(DialogWords *d, const char *text, QMS *location, uint32_t f
     }
     if ((flags & 1) && shown[0])
         History(status, shown);
-    /* a text ends the wait for a first answer (the engine arms it again
-       after its "Request sent..."); flag 2 makes it a transient text that
-       the timed check clears */
-    d->markFlags &= ~DM_REQUEST_SENT;
+    /* a text ends the wait for the answers once none of the dialog's
+       commands waits for one (the engine arms it again after its "Request
+       sent..."); flag 2 makes it a transient text that the timed check
+       clears */
+    CSLockGlobal(CSLOCK_DIALOGS);
+    if (!d->commandsWaiting)
+        d->markFlags &= ~DM_REQUEST_SENT;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
     d->optionFlags &= ~DO_TRANSIENT;
     if (flags & 2) {
         d->optionFlags |= DO_TRANSIENT;

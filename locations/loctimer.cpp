@@ -143,10 +143,6 @@ static void object_download(QMS *r, int64_t now)
             request(r, LOCREF_DOWNLOAD, 1);
         }
     }
-    if (r->pendingReply && now - r->lastDownloadRequest > 60) {
-        r->lastDownloadRequest = now;
-        request(r, LOCREF_QLIST, 0);
-    }
     if (Prf.po[2] & PO3_NO_AUTO_REFRESH)
         return;
     int32_t interval;
@@ -159,6 +155,20 @@ static void object_download(QMS *r, int64_t now)
     if (interval && now - r->lastAutoRefresh >= interval) {
         r->lastAutoRefresh = now;
         request(r, LOCREF_AUTO | LOCREF_QMGR | LOCREF_QLIST, 1);
+    }
+}
+
+/* What a failed refresh left due (the pending-reply word: the queue list,
+ * the queue manager's attributes) is asked again a minute after the last
+ * such request, whatever the download settings: a request that could not
+ * be put, whose reply was lost or never came, must not leave the
+ * location's list unfinished for good; asking is what clears "can't
+ * send" once the put goes. */
+static void pending_reply(QMS *r, int64_t now)
+{
+    if (r->pendingReply && now - r->lastDownloadRequest > 60) {
+        r->lastDownloadRequest = now;
+        request(r, LOCREF_QLIST | (uint32_t)(r->pendingReply & LOCREF_QMGR), 0);
     }
 }
 
@@ -231,6 +241,8 @@ int LocTimerOne(QMS *r)
     if (up && (r->flags & LF_OBJD) && !(r->flags & (LF_FGN | LF_NC)) &&
         !(r->status & LS_CANTSEND) && !suspended)
         object_download(r, now);
+    if (up && !(r->flags & (LF_FGN | LF_NC)) && !suspended)
+        pending_reply(r, now);
     if (now - r->lastStatusPoll >= Prf.chsrate && poll_wanted(r, up) && !suspended) {
         request(r, LOCREF_POLL, 1);
         r->lastStatusPoll = now;

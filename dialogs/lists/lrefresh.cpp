@@ -277,6 +277,25 @@ static void Waiting(DialogWords *d, int64_t now)
         PCFIssueDefaultAction(due[i], d, nullptr);
 }
 
+/* Step 6: the wait for the answers of the dialog's requests holds until
+ * each has had one, whatever status came meanwhile (the answer of one of
+ * two, say); one still unanswered 5 seconds after the request is told
+ * once.  Its answer, when it comes, has the last word. */
+static void Unanswered(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    int waiting = d->commandsWaiting != 0;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    if (waiting && now <= d->requestSent + 5)
+        return;
+    d->markFlags &= ~DM_REQUEST_SENT;
+    if (!waiting)
+        return;
+    PCFStatus(d, "No response from Command Server", 0);
+    if (h && h->show)
+        h->show(h->context, d);
+}
+
 static void Check(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
 {
     if ((d->optionFlags & DO_TRANSIENT) && now > d->statusTime + 10) {
@@ -300,12 +319,8 @@ static void Check(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
     }
     if (d->optionFlags & DO_LISTS_WAIT)
         Waiting(d, now);
-    if ((d->markFlags & DM_REQUEST_SENT) && now > d->requestSent + 5) {
-        PCFStatus(d, "No response from Command Server", 0);
-        d->markFlags &= ~DM_REQUEST_SENT;
-        if (h && h->show)
-            h->show(h->context, d);
-    }
+    if (d->markFlags & DM_REQUEST_SENT)
+        Unanswered(d, now, h);
 }
 
 void PCFCheckResponses(int64_t now, const PCFCHECKHOOKS *h)

@@ -410,7 +410,7 @@ void PCFCheckResponses(int64_t now, const PCFCHECKHOOKS *hooks);
 #define PCFLR_REPORTED    0x20
 /* Option flags of the checks; the dialog's waiting and export-due marks
  * are its status word's (DM_WAITING, DM_EXPORT_DUE), a refresh due its
- * DF_REFRESH_DUE, a command awaiting its first answer DM_REQUEST_SENT with
+ * DF_REFRESH_DUE, commands awaiting their answers DM_REQUEST_SENT with
  * the time it was sent; a background dialog (DO_BACKGROUND) waits the
  * configured response time-out. */
 #define DO_AUTO_EXPORT    0x4

@@ -44,6 +44,13 @@ void CmdFormatName(DialogWords *dialog);
 struct CMDLOC {
     CMDQMGR reported;
     uint32_t notifyMain, notifyList;
+    /* the queue list: the generation of the requests last sent for it,
+     * how many of them have not ended, and whether one ended lost */
+    uint32_t listGeneration;
+    int32_t listLeft;
+    uint32_t listLost;
+    char listFailure[300];       /* what its first lost request said */
+    uint32_t toldLost;           /* a refresh's failure is told at the location */
     /* the download */
     uint32_t downloadState;
     uint32_t generation;
@@ -135,6 +142,10 @@ void PSHandleReply(IFCMD *record, uint32_t value, const MQMD *md, const uint8_t 
  * index of the selection (null past its end). */
 int32_t SelectedRowCount(DialogWords *dialog);
 PCFROW *SelectedRowAt(DialogWords *dialog, int32_t index);
+
+/* A reply of a record already held (ProcessResponse after its look-up;
+ * the end of a request that gets none): the record let go after it. */
+void ProcessHeld(QMS *context, uint32_t value, IFCMD *record, MQMD *md, void *data, uint32_t length);
 
 /* ---- one command being issued (PCFDoCommand and its passes) ---- */
 

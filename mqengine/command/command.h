@@ -80,6 +80,12 @@ struct IFCMD {
     IFCMDCALLBACK callback;
     uint32_t released;           /* asked to go while handlers were at work */
     uint32_t rowsReceived;       /* list rows of the current reply sequence */
+    QMS *replyTo;                /* the location whose reply queue its replies come to,
+                                    or null (the program's threads answer in process) */
+    int64_t heard;               /* seconds: its request went, or its last reply came */
+    uint32_t replyQueue;         /* the number of the reply queue it was put with; 0 not yet put */
+    uint32_t lost;               /* ended without its reply: none is taken any more */
+    uint32_t waiting;            /* counted in its dialog's commands waiting for a first answer */
 };
 
 /* Adds a copy of a filled record to the in-flight list (tag "IFCMD2",
@@ -108,8 +114,16 @@ IFCMD *IfcmdFind(DialogWords *dialog, IFCMDCALLBACK callback);
 /* The first record the match accepts (under lock 5), held like
  * IfcmdHold; null when none. */
 IFCMD *IfcmdHoldMatch(int (*match)(const IFCMD *, const void *), const void *context);
+/* A reply of the record came (or its end without one): its dialog waits
+ * for it no longer. */
+void IfcmdHeard(IFCMD *record);
 /* Records in flight (tests, the no-response watch). */
 int32_t IfcmdCount(void);
+/* The first record the match accepts that waits for its reply and that
+ * no handler works on, taken to be ended without it: held, and (unless
+ * kept) marked lost, so that a reply that comes after finds it no more.
+ * Null when none. */
+IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context);
 /* The key of a record: origin, sequence, its address, time and serial. */
 void IfcmdMakeKey(IFCMD *record, uint16_t origin, uint32_t sequence);
 /* A new sequence block for two users; null without storage. */

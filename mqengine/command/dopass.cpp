@@ -356,6 +356,16 @@ static void PartFailed(DOCMD *c)
         PCFPostListArea(c->dialog, c->entry);
 }
 
+/* The location whose reply queue a request's replies come to: its own,
+ * or that of the location whose connection it uses; none for the
+ * program's threads, which answer in process. */
+static QMS *ReplyQueueOf(QMS *location, uint32_t flags)
+{
+    if (!location || (flags & (TRF_ANALYSER | TRF_MESSAGE)))
+        return nullptr;
+    return location->viaQm[0] ? LocFind(location->viaQm) : location;
+}
+
 /* Steps 12 to 17: the record, its key and the thread request. */
 static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *name, uint32_t length,
                  uint32_t command, MQSCPcf *mqsc)
@@ -376,6 +386,8 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
     image.callback = c->callback;
     image.mqscState = mqsc;
     image.sequenceBlock = c->sequence;
+    uint32_t flags = RequestFlags(c, command, mqsc != nullptr);
+    image.replyTo = ReplyQueueOf(location, flags);
     IFCMD *r = IfcmdAdd(&image, "IFCMD2");
     if (!r) {
         PartFailed(c);
@@ -398,7 +410,6 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
             c->entry->state |= PCFLR_OUTSTANDING;
     }
     IfcmdMakeKey(r, d ? KEY_DIALOG : KEY_PROGRAM, sequence);
-    uint32_t flags = RequestFlags(c, command, mqsc != nullptr);
     if (d && c->definition == &PCFQueueManagerDef && a->id == PCFID_DEFAULT && !c->followUp &&
         CapGet(location ? location->caps : nullptr, 39)) {
         c->followUp = 1;
@@ -424,7 +435,10 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
             d->markFlags |= DM_REQUEST_SENT;
             d->requestSent = CmdNow();
         }
-        LocSetStatus(location, 0, LS_CANTSEND, 0);
+        /* a request queued to a put thread is not yet put: the put
+           thread says whether it went (and may have said so already) */
+        if (!image.replyTo)
+            LocSetStatus(location, 0, LS_CANTSEND, 0);
         return;
     }
     char queue[64] = "", text[300];

@@ -14,8 +14,30 @@ IFCMD *IfcmdAdd(const IFCMD *image, const char *tag)
 {
     CSLockGlobal(CSLOCK_DIALOGS);
     IFCMD *r = (IFCMD *)CSListAdd(&InFlight, tag, 0, image, sizeof *image);
+    if (r) {
+        r->heard = r->created;
+        r->waiting = r->dialog && !r->keep;
+        if (r->waiting)
+            r->dialog->commandsWaiting++;
+    }
     CSUnlockGlobal(CSLOCK_DIALOGS);
     return r;
+}
+
+/* Under lock 5: the record no longer counts in its dialog as waiting for
+ * a first answer. */
+static void Unwait(IFCMD *r)
+{
+    if (r->waiting && r->dialog && r->dialog->commandsWaiting)
+        r->dialog->commandsWaiting--;
+    r->waiting = 0;
+}
+
+void IfcmdHeard(IFCMD *r)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    Unwait(r);
+    CSUnlockGlobal(CSLOCK_DIALOGS);
 }
 
 void IfcmdMakeKey(IFCMD *r, uint16_t origin, uint32_t sequence)
@@ -63,6 +85,7 @@ void CmdSeqRelease(CMDSEQ *s)
 /* Under lock 5, for a record nobody works on. */
 static void Release(IFCMD *r)
 {
+    Unwait(r);
     CmdSeqRelease(r->sequenceBlock);
     r->sequenceBlock = nullptr;
     MQSCFreeState(r);                         /* closes the console's files first */
@@ -134,8 +157,12 @@ IFCMD *IfcmdHold(const uint8_t *key)
     memcpy(&k, key, sizeof k);
     CSLockGlobal(CSLOCK_DIALOGS);
     IFCMD *r = (IFCMD *)CSListContains(InFlight.first, (void *)(uintptr_t)k.reference);
-    if (r)
+    if (r && r->lost)
+        r = nullptr;                  /* ended without it: its reply comes too late */
+    if (r) {
         r->users++;
+        r->heard = CmdNow();
+    }
     CSUnlockGlobal(CSLOCK_DIALOGS);
     return r;
 }
@@ -202,6 +229,31 @@ IFCMD *IfcmdHoldMatch(int (*match)(const IFCMD *, const void *), const void *con
         ((IFCMD *)e)->users++;
     CSUnlockGlobal(CSLOCK_DIALOGS);
     return (IFCMD *)e;
+}
+
+void CmdRequestPut(const uint8_t *key, uint32_t replyQueue)
+{
+    CMDKEY k;
+    memcpy(&k, key, sizeof k);
+    CSLockGlobal(CSLOCK_DIALOGS);
+    IFCMD *r = (IFCMD *)CSListContains(InFlight.first, (void *)(uintptr_t)k.reference);
+    if (r && r->key.created == k.created && r->key.serial == k.serial)
+        r->replyQueue = replyQueue;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
+IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    IFCMD *r = (IFCMD *)InFlight.first;
+    while (r && (r->users || r->complete || r->released || r->lost || !match(r, context)))
+        r = (IFCMD *)r->link.next;
+    if (r) {
+        r->users++;
+        r->lost = !r->keep;
+    }
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    return r;
 }
 
 int32_t IfcmdCount(void)

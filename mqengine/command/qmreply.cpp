@@ -305,14 +305,101 @@ static void ProcessQueueNamesReply(IFCMD *record, const uint8_t *data, uint32_t 
     }
 }
 
+/* ---- the end of a list or an inquiry ---- */
+
+/* How a reply leaves the queue list it belongs to. */
+enum { LIST_GOING, LIST_DONE, LIST_LOST };
+
+/* Under lock 1, at the last reply of a queue inquiry: the list is complete
+ * only once every request of it has ended, and lost when one of them was
+ * lost.  A request of a list not counted (or of an earlier one, while none
+ * is outstanding) ends it when it is the finishing one. */
+static int ListPartEnded(CMDLOC *l, IFCMD *record, int finish)
+{
+    if (l && l->listLeft > 0 && record->callerValue != l->listGeneration)
+        return LIST_GOING;                 /* a later list is outstanding: it decides */
+    if (!l || l->listLeft <= 0)
+        return !finish ? LIST_GOING : record->lost ? LIST_LOST : LIST_DONE;
+    if (record->lost)
+        l->listLost = 1;
+    if (--l->listLeft > 0)
+        return LIST_GOING;
+    return l->listLost ? LIST_LOST : LIST_DONE;
+}
+
+/* The location's texts of a refresh that failed, by what was asked. */
+static const char ListLost[] = "Queue list not loaded: ";
+static const char QmgrLost[] = "Queue manager attributes not loaded: ";
+
+/* A lost request's text where the user sees the location (its line, the
+ * panels' status lines, its windows), with what it was to bring. */
+static void TellLost(QMS *r, uint32_t command, const char *text)
+{
+    CMDLOC *l = CmdLocOf(r);
+    if (l) {
+        CSLockGlobal(CSLOCK_OBJECTS);
+        l->toldLost = 1;
+        CSUnlockGlobal(CSLOCK_OBJECTS);
+    }
+    char line[400];
+    snprintf(line, sizeof line, "%s%s", command == MQCMD_INQUIRE_Q_MGR ? QmgrLost : ListLost, text ? text : "");
+    MQEOpError(nullptr, r, 6, line);
+}
+
+/* The text of a lost request of the queue list: kept for the list's end
+ * (the first one of the list's), or told at once for a request of a list
+ * not counted.  That of an earlier list is not told: a later one was
+ * asked, and its end says how it went. */
+static void KeepLost(QMS *r, IFCMD *record, const char *text)
+{
+    CMDLOC *l = CmdLocOf(r);
+    int tell = 0;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    if (!l || record->callerValue != l->listGeneration)
+        tell = 0;
+    else if (l->listLeft <= 0)
+        tell = 1;
+    else if (!l->listFailure[0])
+        CmdCopy(l->listFailure, text ? text : "", sizeof l->listFailure);
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    if (tell)
+        TellLost(r, MQCMD_INQUIRE_Q, text);
+}
+
+/* A refresh that came complete takes back the texts of those that failed
+ * before it: they no longer hold.  (Taken back after they are shown: the
+ * port delivers in order.) */
+static void ClearLost(QMS *r)
+{
+    CMDLOC *l = CmdLocOf(r);
+    if (!l)
+        return;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    int told = l->toldLost;
+    l->toldLost = 0;
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    if (!told)
+        return;
+    MQEOpError(nullptr, r, 8, ListLost);
+    MQEOpError(nullptr, r, 8, QmgrLost);
+}
+
 /* ---- the reply callbacks ---- */
 
 static void QmgrInfoReply(IFCMD *record, int update, int finish, uint32_t command, const uint8_t *data,
-                          uint32_t length)
+                          uint32_t length, uint32_t error, const char *text)
 {
     QMS *r = record->location;
     if (!r)
         return;
+    int queues = command == MQCMD_INQUIRE_Q || command == MQCMD_INQUIRE_Q_NAMES;
+    if (record->lost && error && !data && length == 1) {
+        if (queues)                        /* the first of the two failure calls */
+            KeepLost(r, record, text);
+        else if (finish)
+            TellLost(r, command, text);
+        return;
+    }
     MQPP pp;
     int last = 1;
     if (length) {
@@ -322,7 +409,8 @@ static void QmgrInfoReply(IFCMD *record, int update, int finish, uint32_t comman
             return;
         last = (PCFHeader(&pp)->Control & MQCFC_LAST) != 0;
     }
-    int finishing = finish && last;
+    int finishing = finish && last, failed = 0;
+    char said[300] = "";
     uint32_t again = 0;
     int changed = 0;
     CMDLOC *l = CmdLocOf(r);
@@ -330,29 +418,45 @@ static void QmgrInfoReply(IFCMD *record, int update, int finish, uint32_t comman
     if (command == MQCMD_INQUIRE_Q_MGR) {
         if (length)
             again = ProcessQmgrReply(r, &pp, &changed);
-        if (finishing)
+        if (finishing && record->lost) {
+            r->refreshMarks &= ~RM_QMGR_ASKED;
+            r->refreshDue |= RK_QMGR;          /* asked again: after a reconnect, or by the timer */
+            failed = 1;
+        } else if (finishing) {
             r->refreshMarks = (r->refreshMarks & ~RM_QMGR_ASKED) | RM_QMGR_DONE;
-    } else if (command == MQCMD_INQUIRE_Q || command == MQCMD_INQUIRE_Q_NAMES) {
-        if (update)
+        }
+    } else if (queues) {
+        if (update && !record->lost)
             r->refreshMarks |= RM_ARRIVING;
         if (length && command == MQCMD_INQUIRE_Q)
             ProcessQueueReply(r, &pp, data, length);
         else if (length)
             ProcessQueueNamesReply(record, data, length);
-        if (finishing) {
-            if (update)
-                r->refreshMarks = (r->refreshMarks & ~(RM_ARRIVING | RM_QUEUES_ASKED)) | RM_QUEUES_DONE;
+        int end = last ? ListPartEnded(l, record, finish) : LIST_GOING;
+        finishing = end != LIST_GOING;
+        if (end == LIST_DONE) {
+            r->refreshMarks = (r->refreshMarks & ~(RM_ARRIVING | RM_QUEUES_ASKED)) | RM_QUEUES_DONE;
             LocMarkObjectsByName(record->objectText, r);
-            LocRefreshQueueInfo(r);
+        } else if (end == LIST_LOST) {
+            /* what came stays, and nothing is taken away for not coming:
+               the list is asked again whole */
+            r->refreshMarks &= ~(RM_ARRIVING | RM_QUEUES_ASKED);
+            r->refreshDue |= RK_QUEUES;
+            failed = 1;
+            if (l)
+                CmdCopy(said, l->listFailure, sizeof said);
         }
+        if (finishing)
+            LocRefreshQueueInfo(r);
     } else {
         finishing = 0;
     }
     uint32_t notifyMain = 0, notifyList = 0;
     if (finishing && l && !(r->refreshMarks & RM_BUSY)) {
-        l->reported.lastRefresh = CmdNow();
+        if (!failed)
+            l->reported.lastRefresh = CmdNow();
         notifyMain = l->notifyMain;
-        notifyList = l->notifyList;
+        notifyList = l->notifyList | (uint32_t)failed;
         l->notifyMain = l->notifyList = 0;
     }
     CSUnlockGlobal(CSLOCK_OBJECTS);
@@ -364,16 +468,20 @@ static void QmgrInfoReply(IFCMD *record, int update, int finish, uint32_t comman
         CmdFrameMessage(FRM_TOUCH, 0, r);
     if (notifyList)
         CmdFrameMessage(MSG_LOCATION_LIST, 0, r);
+    if (said[0])
+        TellLost(r, command, said);
+    if (finishing && !failed && !(r->refreshMarks & RM_BUSY))
+        ClearLost(r);
 }
 
-void QmgrInfoReplyUpdate(IFCMD *record, uint32_t command, const uint8_t *data, uint32_t length, uint32_t,
-                         const char *)
+void QmgrInfoReplyUpdate(IFCMD *record, uint32_t command, const uint8_t *data, uint32_t length, uint32_t error,
+                         const char *text)
 {
-    QmgrInfoReply(record, 1, 1, command, data, length);
+    QmgrInfoReply(record, 1, 1, command, data, length, error, text);
 }
 
-void QmgrInfoReplyQuiet(IFCMD *record, uint32_t command, const uint8_t *data, uint32_t length, uint32_t,
-                        const char *)
+void QmgrInfoReplyQuiet(IFCMD *record, uint32_t command, const uint8_t *data, uint32_t length, uint32_t error,
+                        const char *text)
 {
-    QmgrInfoReply(record, 0, 0, command, data, length);
+    QmgrInfoReply(record, 0, 0, command, data, length, error, text);
 }

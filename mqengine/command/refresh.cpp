@@ -91,6 +91,7 @@ int SendQmgrInquiry(QMS *r, int quiet)
     if (!quiet) {
         CSLockGlobal(CSLOCK_OBJECTS);
         r->refreshMarks |= RM_QMGR_ASKED;
+        r->refreshDue &= ~(uint64_t)RK_QMGR;
         CSUnlockGlobal(CSLOCK_OBJECTS);
     }
     int rc = PCFDoCommand(nullptr, 0, 1, PCFID_DEFAULT, &PCFQmgrInfoDef, nullptr, nullptr, r, 1, 0,
@@ -99,6 +100,7 @@ int SendQmgrInquiry(QMS *r, int quiet)
         if (!quiet) {
             CSLockGlobal(CSLOCK_OBJECTS);
             r->refreshMarks &= ~(uint64_t)RM_QMGR_ASKED;
+            r->refreshDue |= RK_QMGR;          /* could not be sent: asked again */
             CSUnlockGlobal(CSLOCK_OBJECTS);
         }
         return rc;
@@ -108,10 +110,12 @@ int SendQmgrInquiry(QMS *r, int quiet)
     return 0;
 }
 
-/* One queue inquiry without a dialog: 0 when queued. */
-static int Inquire(QMS *r, PCFCommandDef *def, IFCMDCALLBACK callback, const char *name)
+/* One queue inquiry without a dialog, of a list's generation: 0 when
+ * queued. */
+static int Inquire(QMS *r, PCFCommandDef *def, IFCMDCALLBACK callback, const char *name, uint32_t generation)
 {
-    return PCFDoCommand(nullptr, 0, 1, PCFID_DEFAULT, def, nullptr, nullptr, r, 1, 0, callback, name, nullptr);
+    return PCFDoCommand(nullptr, 0, 1, PCFID_DEFAULT, def, nullptr, nullptr, r, 1, generation, callback, name,
+                        nullptr);
 }
 
 /* A pattern given becomes the refresh name (also while the request waits
@@ -126,7 +130,36 @@ static void TakeName(const char *pattern)
     CSUnlockGlobal(CSLOCK_OBJECTS);
 }
 
-/* 1 when the inquiries were queued. */
+/* A queue list of n requests begins: its generation, under which each
+ * request's end is counted (qmreply.cpp). */
+static uint32_t ListBegin(CMDLOC *l, int32_t n)
+{
+    CSLockGlobal(CSLOCK_OBJECTS);
+    uint32_t generation = ++l->listGeneration ? l->listGeneration : ++l->listGeneration;
+    l->listLeft = n;
+    l->listLost = 0;
+    l->listFailure[0] = 0;
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    return generation;
+}
+
+/* n requests of the list could not be sent: counted as lost; 1 while
+ * others of it are still to end. */
+static int ListUnsent(CMDLOC *l, uint32_t generation, int32_t n)
+{
+    CSLockGlobal(CSLOCK_OBJECTS);
+    int going = 0;
+    if (l->listGeneration == generation) {
+        l->listLeft -= n;
+        l->listLost = 1;
+        going = l->listLeft > 0;
+    }
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    return going;
+}
+
+/* The queue list's inquiries: 1 queued, 0 nothing to send (no name was
+ * ever given), -1 when none could be sent. */
 static int SendQueues(QMS *r, const char *pattern)
 {
     char name[QMS_NAME + 1];
@@ -135,14 +168,20 @@ static int SendQueues(QMS *r, const char *pattern)
     int have = RefreshNameSet;
     CmdCopy(name, RefreshName, sizeof name);
     CSUnlockGlobal(CSLOCK_OBJECTS);
-    if (!have)
-        return 0;
+    CMDLOC *l = CmdLocOf(r);
+    if (!have || !l)
+        return have ? -1 : 0;
     LocMarkQueues(r, name);
-    if (Prf.po[3] & PO4_QUEUE_NAMES_ONLY)
-        return !Inquire(r, &PCFQueueNamesDef[3], QmgrInfoReplyUpdate, name);
-    if (Inquire(r, &PCFQueueNamesDef[0], QmgrInfoReplyQuiet, name))
-        return 0;
-    return !Inquire(r, &PCFQueueNamesDef[1], QmgrInfoReplyUpdate, name);
+    if (Prf.po[3] & PO4_QUEUE_NAMES_ONLY) {
+        uint32_t g = ListBegin(l, 1);
+        return !Inquire(r, &PCFQueueNamesDef[3], QmgrInfoReplyUpdate, name, g) || ListUnsent(l, g, 1) ? 1 : -1;
+    }
+    uint32_t g = ListBegin(l, 2);
+    if (Inquire(r, &PCFQueueNamesDef[0], QmgrInfoReplyQuiet, name, g))
+        return ListUnsent(l, g, 2) ? 1 : -1;
+    if (Inquire(r, &PCFQueueNamesDef[1], QmgrInfoReplyUpdate, name, g))
+        ListUnsent(l, g, 1);                   /* the first one's end ends the list, as lost */
+    return 1;
 }
 
 void SendRefreshCommands(QMS *r, const char *pattern)
@@ -155,6 +194,18 @@ int RequestQmgrRefresh(QMS *r, uint32_t kinds, const char *prefix, int force)
 {
     if (!r || (r->flags & LF_FGN))
         return 0;
+    if (EngGetSideStale(r)) {
+        /* its replies would come to a reply queue that no get side reads
+           (a put side made again only to stop the get side of the one
+           that went, whose end ends it too): what is asked falls due for
+           the location's next connection */
+        if (kinds & RK_QUEUES)
+            TakeName(prefix);
+        CSLockGlobal(CSLOCK_OBJECTS);
+        r->refreshDue |= kinds & (RK_QMGR | RK_QUEUES);
+        CSUnlockGlobal(CSLOCK_OBJECTS);
+        return 0;
+    }
     int quiet = (kinds & (RK_AUTO | RK_POLL)) != 0;
     if (kinds & RK_QUEUES)
         TakeName(prefix);
@@ -163,7 +214,7 @@ int RequestQmgrRefresh(QMS *r, uint32_t kinds, const char *prefix, int force)
     if (!(kinds & ~(uint32_t)RK_DOWNLOAD))
         return 0;                          /* nothing of the list's to repaint */
     if (kinds & (RK_QMGR | RK_POLL)) {
-        int forced = force || (kinds & RK_POLL);
+        int forced = force || (kinds & RK_POLL) || (r->refreshDue & RK_QMGR);
         CSLockGlobal(CSLOCK_OBJECTS);
         int skip = !forced && (r->refreshMarks & (RM_QMGR_ASKED | RM_QMGR_DONE));
         CSUnlockGlobal(CSLOCK_OBJECTS);
@@ -197,9 +248,12 @@ int RequestQmgrRefresh(QMS *r, uint32_t kinds, const char *prefix, int force)
         l->reported.pendingKinds |= kinds & RK_QUEUES;
     }
     CSUnlockGlobal(CSLOCK_OBJECTS);
-    if (send && !SendQueues(r, prefix)) {
+    int sent = send ? SendQueues(r, prefix) : 1;
+    if (sent <= 0) {
         CSLockGlobal(CSLOCK_OBJECTS);
         r->refreshMarks &= ~RM_QUEUES_ASKED;
+        if (sent < 0)
+            r->refreshDue |= RK_QUEUES;        /* could not be sent: asked again */
         CSUnlockGlobal(CSLOCK_OBJECTS);
     }
     CmdFrameMessage(MSG_LOCATION_LIST, 0, r);

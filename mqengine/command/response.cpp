@@ -215,7 +215,8 @@ static void ErrorReply(REPLY *x)
     int info = 0;
     if (!listFailed && x->head.Reason != MQRCCF_COMMAND_FAILED) {
         ErrorReplyText(r, x->data, x->length, text, sizeof text, &info);
-        if (x->head.Reason == MQRC_NOT_AUTHORIZED && x->definition->list && r->command != MYCMD_INQUIRE_MSGS) {
+        if (x->head.Reason == MQRC_NOT_AUTHORIZED && x->definition->list && r->command != MYCMD_INQUIRE_MSGS &&
+                   !r->lost) {
             CmdStatus(d, "", location, SK_PLAIN);
         } else if (x->head.Reason == MQRCCF_CFH_VERSION_ERROR && location && !(location->flags & LF_MVS)) {
             location->flags |= LF_MVS;
@@ -336,8 +337,13 @@ int ProcessResponse(QMS *context, uint32_t value, MQMD *md, void *data, uint32_t
     if (!md)
         return 0;
     IFCMD *r = IfcmdHold(md->MsgId);
-    if (!r)
-        return 0;
+    if (r)
+        ProcessHeld(context, value, r, md, data, length);
+    return 0;
+}
+
+void ProcessHeld(QMS *context, uint32_t value, IFCMD *r, MQMD *md, void *data, uint32_t length)
+{
     CMDKEY key;
     memcpy(&key, md->MsgId, sizeof key);
     REPLY x = {};
@@ -352,19 +358,21 @@ int ProcessResponse(QMS *context, uint32_t value, MQMD *md, void *data, uint32_t
     if (key.created != r->key.created || key.serial != r->key.serial) {
         r->otherReplies++;                     /* a reply of an earlier record */
         IfcmdLetGo(r);
-        return 0;
+        return;
     }
+    IfcmdHeard(r);
     if (r->publish) {
         PSHandleReply(r, value, md, x.data, x.length);
         EndOfReply(&x);
         IfcmdLetGo(r);
-        return 0;
+        return;
     }
     if (key.sequence != r->replySequence) {
         r->replySequence = key.sequence;
         r->rowsReceived = 0;
     }
-    LocSetStatus(r->location, 0, LS_NORESPONSE, 0);
+    if (!r->lost)
+        LocSetStatus(r->location, 0, LS_NORESPONSE, 0);
     if (MQEGlobals.debugMode && x.dialog && !x.dialog->unhandled &&
         (x.dialog->unhandled = (char *)CSGetMem(1000, "UNHANDLED")) != nullptr)
         x.dialog->unhandled[0] = 0;
@@ -382,5 +390,4 @@ int ProcessResponse(QMS *context, uint32_t value, MQMD *md, void *data, uint32_t
     EndOfReply(&x);
     CSFreeMemAndClear(&converted);
     IfcmdLetGo(r);
-    return 0;
 }

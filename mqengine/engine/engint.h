@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "mqengine.h"
 #include "mq/mqconst.h"
@@ -82,6 +83,13 @@ void EngStopWorkers(void);
 int EngQueueToPutThread(QMS *location, const ThreadRequest *request, void *block);
 /* Frees what waits in a queue of ThreadRequests, then deletes it. */
 void EngDrainQueue(CSITCQUEUE *queue);
+/* The same, the requests kept (their blocks freed) for their issuers to
+ * be told. */
+void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<ThreadRequest> *out);
+/* "Not connected to queue manager '%s' RC(%d) %s": the reason given, else
+ * the location's last connection failure, else 2018; *used the reason
+ * said. */
+void EngNotConnectedText(QMS *location, int32_t reason, char *text, size_t size, int32_t *used);
 /* 1 when a thread of the location may not start: it runs, the location
  * restarts, or it is never refreshed ("fgn"). */
 int EngThreadBarred(QMS *location, QMSTHREAD *thread);
@@ -94,8 +102,6 @@ int EngStartThreadOf(QMS *location, QMSTHREAD *thread, int (*prepare)(MQELOC *),
  * its connection: 1 when set up, or after 20 s of waiting; 0 when the
  * connection attempt failed or gave way to a new one. */
 int EngWaitForConnection(QMS *location);
-/* 1 when the put side is set up but its connection was marked lost. */
-int EngPutSideLost(QMS *location);
 /* Makes the put side again, under its lock, when it is not connected or
  * the location is unavailable: 0 or the reason. */
 int EngRemakePutSide(QMS *location);

@@ -151,14 +151,23 @@ int EngQueueToPutThread(QMS *r, const ThreadRequest *request, void *block)
     return rc;
 }
 
-void EngDrainQueue(CSITCQUEUE *queue)
+void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<ThreadRequest> *out)
 {
     ThreadRequest request;
     uint64_t block = 0;
-    while (CSQueueGet(queue, &request, sizeof request, &block, 0) == CSWAIT_DONE)
+    while (CSQueueGet(queue, &request, sizeof request, &block, 0) == CSWAIT_DONE) {
         if (block)
             CSFreeMem((void *)(uintptr_t)block);
+        block = 0;
+        if (out)
+            out->push_back(request);
+    }
     CSQueueDelete(queue);
+}
+
+void EngDrainQueue(CSITCQUEUE *queue)
+{
+    EngDrainQueueTo(queue, nullptr);
 }
 
 /* Frees a block that nothing uses any more. */

@@ -77,6 +77,7 @@ static int reopen_reply_queue(QMS *r, MQELOC *e, MQHCONN h, int client, void **c
 static int mq_failed(QMS *r, MQELOC *e, MQLONG reason)
 {
     char text[300];
+    e->endReason = reason;         /* the replies still to come are lost with it */
     EngFormat(text, sizeof text, "Error on MQGET from queue '%s' RC(%ld) %s", e->replyQ, (long)reason,
               MQReasonText(reason));
     MQEOpError(nullptr, r, 6, text);

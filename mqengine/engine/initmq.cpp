@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cs.h"
+#include "locstore.h"
 #include "mq/mqconst.h"
 
 static QMSTHREAD *side_thread(QMS *r, int side)
@@ -32,6 +33,14 @@ static void post_result(QMS *r, const char *text, int failed)
     MQEOpError(nullptr, r, failed ? 2 | 4 : 2, line);
 }
 
+/* The location's last error before a connection clears it. */
+static void error_before(QMS *r, char *out, size_t size)
+{
+    LocLockStore();
+    EngCopy(out, r->lastError ? r->lastError : "", size);
+    LocUnlockStore();
+}
+
 int EngGetSideWanted(QMS *r)
 {
     MQELOC *e = MQELocOf(r);
@@ -39,6 +48,15 @@ int EngGetSideWanted(QMS *r)
     int wanted = e && MQEPutSideLive(r) && e->putGeneration == e->getGeneration;
     EngUnlockThreads();
     return wanted;
+}
+
+int EngGetSideStale(QMS *r)
+{
+    MQELOC *e = MQELocOf(r);
+    EngLockThreads();
+    int stale = e && (MQEState(&r->getThread) & TS_RUNNING) && e->putGeneration != e->getGeneration;
+    EngUnlockThreads();
+    return stale;
 }
 
 /* Whether a side that has connected is told to the main window: the put
@@ -55,9 +73,28 @@ static int told(QMS *r, int side)
     return side == MQE_PUTSIDE || EngGetSideWanted(r);
 }
 
+/* The reply queue of the put side goes with its connection, and with it
+ * the replies still to come to it: the commands put with it end without
+ * them, told why. */
+static void replies_lost(QMS *r, MQELOC *e)
+{
+    uint32_t number = e->replyQueues;
+    int32_t reason = e->endReason;
+    e->endReason = 0;
+    char qm[49], text[300];
+    EngTrimName(qm, r->qmName, 48);
+    if (reason)
+        EngFormat(text, sizeof text, "No reply: the connection to '%s' ended RC(%ld) %s", qm, (long)reason,
+                  MQReasonText(reason));
+    else
+        EngFormat(text, sizeof text, "No reply: the connection to '%s' ended", qm);
+    CmdRepliesLost(r, number, reason ? reason : MQRC_CONNECTION_STOPPING, text);
+}
+
 void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
 {
     MQELOC *e = MQELocOf(r);
+    int replyQueueGoes = e && (sides & MQE_PUTSIDE) && e->replyQ[0];
     MQHCONN h = std::atomic_ref<MQHCONN>(*slot).load();
     if (h != MQHC_UNUSABLE_HCONN) {
         MQLONG cc, rc;
@@ -83,6 +120,8 @@ void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
         EngSetState2(r, LST2_CHANGED, 0);
         MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
     }
+    if (replyQueueGoes)
+        replies_lost(r, e);
 }
 
 /* A failed connection: the reason is recorded and the text made. */
@@ -212,8 +251,10 @@ static int open_reply_queue(QMS *r, MQELOC *e, int side, MQHCONN h, int client, 
         EngMQErrorText(text, size, "Error opening queue", e->objectQMgr, name, rc);
         return rc;
     }
-    if (side == MQE_PUTSIDE)
+    if (side == MQE_PUTSIDE) {
         EngCopy(e->replyQ, resolved, sizeof e->replyQ);
+        e->replyQueues++;
+    }
     if (side == MQE_GETSIDE || single)
         e->replyHobj = q;
     return 0;
@@ -245,6 +286,8 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
         post_result(r, text, 1);
         return reason;
     }
+    char was[250];
+    error_before(r, was, sizeof was);
     store_hconn(slot, h);
     connect_done(r, side, client);
     text[0] = 0;
@@ -269,5 +312,7 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
         MQEPostFrame(nullptr, side == MQE_PUTSIDE ? FM_PUT_CONNECTED : FM_GET_CONNECTED, 0, r, 0);
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
     post_result(r, text, text[0] != 0);
+    if (was[0])
+        MQEOpError(nullptr, r, 8, was);       /* no longer holds: taken back where it shows */
     return 0;
 }

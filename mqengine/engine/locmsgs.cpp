@@ -15,6 +15,17 @@ void SetLocationErrorText(QMS *r, const char *text)
         AnalyserRefresh(nullptr);
 }
 
+void EngNotConnectedText(QMS *r, int32_t reason, char *text, size_t size, int32_t *used)
+{
+    MQELOC *e = MQELocOf(r);
+    if (!reason)
+        reason = e && e->lastFailReason ? e->lastFailReason : MQRC_HCONN_ERROR;
+    EngFormat(text, size, "Not connected to queue manager '%s' RC(%d) %s", r->qmName, (int)reason,
+              MQReasonText(reason));
+    if (used)
+        *used = reason;
+}
+
 void SendErrorText(void *window, const char *text)
 {
     char *block = EngTextBlock(text, "ERROR");

@@ -37,7 +37,9 @@ const MQECLOCK *MQEClock(void);
  * lParam passes to the receiver.  Result 0 when nothing received it: the
  * engine then frees the block itself.  opError reports an operational
  * error with flags 1 show, 2 keep as the location's last error, 4 pass to
- * the location's windows. */
+ * the location's windows; flag 8 takes back errors that no longer hold,
+ * those beginning with the text (the location's last error, and every
+ * line that shows one). */
 struct MQEPORT {
     void *context;
     int (*message)(void *ctx, void *window, uint32_t message, uintptr_t wParam, void *lParam,

@@ -88,6 +88,18 @@ int RequestQmgrRefresh(QMS *location, uint32_t kinds, const char *prefix, int fo
 int StartDownload(QMS *location, uint32_t force);
 /* The refresh's request for the defaults: started when due (0 started). */
 int RequestDownload(QMS *location);
+/* Commands in flight whose reply will not come (../command/lost.cpp),
+ * each ended as its error reply would end it, with the text: the one
+ * whose request (key) could not be put or sent; those put to a location's
+ * reply queue (of its number), gone with its connection; the program's
+ * own commands that heard nothing for seconds ("No response from Command
+ * Server"), how many. */
+void CmdRequestFailed(const uint8_t *key, int32_t reason, const char *text);
+void CmdRepliesLost(QMS *replyTo, uint32_t replyQueue, int32_t reason, const char *text);
+/* A command's request went to the reply queue of that number (its
+ * replies are lost with it). */
+void CmdRequestPut(const uint8_t *key, uint32_t replyQueue);
+int CmdSilentEnded(int64_t now, int64_t seconds);
 /* The receiver of replies and in-process responses (reply processing);
  * value: the connection handle the reply came on. */
 int ProcessResponse(QMS *location, uint32_t value, MQMD *md, void *data, uint32_t length);
@@ -168,6 +180,9 @@ struct SELECTIONINFO {
 int PostThreadRequest(QMS *location, const SELECTIONINFO *selection, uint32_t flags,
                       const ThreadRequest *templ, const uint8_t *key, void *block,
                       uint32_t length);
+/* A request not carried out, with why: a command's record ends as its
+ * error reply would; a put or a load/unload window is told the text. */
+void EngRequestFailed(ThreadRequest *request, int32_t reason, const char *text);
 /* The put worker: 0 keeps the put thread running. */
 int PutMessagesToQueue(QMS *threadLocation, ThreadRequest *request, void *block);
 /* The put dialog's rate text: "%d message%sput in %.2f%s (%.0f msg/sec)". */
@@ -199,6 +214,8 @@ struct MQELOC {
     uint16_t getGeneration;    /* the put generation the get thread belongs to */
     uint32_t putThreadId, getThreadId;
     char replyQ[49];           /* dynamic reply queue */
+    uint32_t replyQueues;      /* the reply queues the put side has made: the number of the last */
+    int32_t endReason;         /* why the put side's connection is let go, when it failed */
     char objectQMgr[49];       /* the queue manager's own name as inquired */
     int32_t maxUncommitted;
     int32_t lastFailReason;
@@ -231,6 +248,11 @@ MQHCONN MQEConnection(QMS *location, int side, MQIEntryTable **table, void ***ca
 uint16_t MQEState(QMSTHREAD *thread);
 /* Whether the location's put side is connected with no end asked. */
 int MQEPutSideLive(QMS *location);
+/* 1 when the put side is set up but its connection was marked lost. */
+int EngPutSideLost(QMS *location);
+/* 1 while a get thread of an earlier put side runs: it reads a reply
+ * queue that went with that side, and its end ends the present one. */
+int EngGetSideStale(QMS *location);
 void MQESetState(QMSTHREAD *thread, uint16_t set, uint16_t clear);
 /* Frees a location's block once its threads have ended (the location
  * store calls it before the record goes). */

@@ -42,11 +42,9 @@ static void refuse(QMS *r, const ThreadRequest *request, const void *block)
     int32_t command = 0;
     if (block && request->dataLength >= sizeof(MQCFH))
         memcpy(&command, (const uint8_t *)block + offsetof(MQCFH, Command), sizeof command);
-    MQELOC *e = MQELocOf(r);
-    int32_t reason = e && e->lastFailReason ? e->lastFailReason : MQRC_HCONN_ERROR;
+    int32_t reason;
     char text[200];
-    EngFormat(text, sizeof text, "Not connected to queue manager '%s' RC(%d) %s", r->qmName, (int)reason,
-              MQReasonText(reason));
+    EngNotConnectedText(r, 0, text, sizeof text, &reason);
     MQEHooks.errorResponse(r, 0, nullptr, MQHC_UNUSABLE_HCONN, nullptr, command, &md, reason, 0, 0,
                            MYPCFA_ERROR_MESSAGE, (intptr_t)text);
 }

@@ -4,6 +4,7 @@
 #include "engint.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cs.h"
 #include "locstore.h"
@@ -98,8 +99,19 @@ static void load_unload(QMS *r, ThreadRequest *request, void *block)
     MQEUnlockConnection(r, MQE_PUTSIDE);
 }
 
-/* One request: 1 when the thread ends with it. */
-static int run_request(QMS *r, ThreadRequest *request, void *block)
+/* A request the thread could not carry out for want of a connection:
+ * its issuer is told so ("Not connected ..." with the reason the
+ * connection failed or ended for). */
+static void not_sent(QMS *r, ThreadRequest *request, int32_t reason)
+{
+    char text[200];
+    EngNotConnectedText(r, reason, text, sizeof text, &reason);
+    EngRequestFailed(request, reason, text);
+}
+
+/* One request: 1 when the thread ends with it (*reason: why, when the
+ * connection failed). */
+static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *reason)
 {
     uint32_t kind = request->kind;
     if (kind == TRK_END) {
@@ -117,15 +129,19 @@ static int run_request(QMS *r, ThreadRequest *request, void *block)
         CSFreeMemAndClear(&block);
         return 0;
     }
-    if ((kind == TRK_PUT || kind == TRK_LOADUNLOAD) && (!connected(r) || (r->status & LS_UNAVAILABLE)) &&
-        EngRemakePutSide(r)) {
-        CSFreeMemAndClear(&block);
-        return 0;
+    if ((kind == TRK_PUT || kind == TRK_LOADUNLOAD) && (!connected(r) || (r->status & LS_UNAVAILABLE))) {
+        int rc = EngRemakePutSide(r);
+        if (rc) {
+            not_sent(r, request, rc);
+            CSFreeMemAndClear(&block);
+            return 0;
+        }
     }
     if (kind == TRK_PUT) {
         MQELockConnection(r, MQE_PUTSIDE);
         int rc = PutMessagesToQueue(r, request, block);
         MQEUnlockConnection(r, MQE_PUTSIDE);
+        *reason = rc;
         return rc != 0;
     }
     if (kind == TRK_LOADUNLOAD)
@@ -135,8 +151,10 @@ static int run_request(QMS *r, ThreadRequest *request, void *block)
 }
 
 /* The end: the request queue goes with the state, under the threads lock,
- * so that no request is queued to a thread that is gone. */
-static void end_put_thread(QMS *r, MQELOC *e)
+ * so that no request is queued to a thread that is gone.  The requests
+ * still queued were never sent: each issuer is told so once the lock is
+ * let go (a command's end may ask for more). */
+static void end_put_thread(QMS *r, MQELOC *e, int32_t reason)
 {
     e->putGeneration++;
     disconnect_put_side(r);
@@ -145,12 +163,15 @@ static void end_put_thread(QMS *r, MQELOC *e)
         e->replySize = 0;
         MQESetState(&r->getThread, 0, 0xFFFF);
     }
+    std::vector<ThreadRequest> unsent;
     EngLockThreads();
     if (e->queueOpen)
-        EngDrainQueue(&e->requests);
+        EngDrainQueueTo(&e->requests, &unsent);
     e->queueOpen = 0;
     MQESetState(&r->putThread, 0, 0xFFFF);
     EngUnlockThreads();
+    for (ThreadRequest &request : unsent)
+        not_sent(r, &request, reason);
     MQEPostFrame(nullptr, FM_PUT_ENDED, 0, r, 0);
 }
 
@@ -163,6 +184,7 @@ static void PutThreadProc(void *arg)
     MQESetState(&r->putThread, TS_RUNNING | ((r->flags & LF_SINGLE) ? TS_SINGLE : 0), 0);
     connect_put_side(r);
     MQESetState(&r->putThread, 0, TS_STARTING);
+    int32_t reason = 0;
     while (connected(r) || r->retryInterval > 0) {
         if (MQEProgramState() & PS_ENDING)
             break;
@@ -181,10 +203,10 @@ static void PutThreadProc(void *arg)
         }
         if (got != CSWAIT_DONE)
             break;
-        if (run_request(r, &request, (void *)(uintptr_t)block))
+        if (run_request(r, &request, (void *)(uintptr_t)block, &reason))
             break;
     }
-    end_put_thread(r, e);
+    end_put_thread(r, e, reason);
 }
 
 /* The request queue of a new put thread, and its next generation. */

@@ -35,6 +35,16 @@ static void window_text(ThreadRequest *rq, const char *text)
         MQEPostBlock(rq->resultWindow, FM_TEXT, 0, block, 0);
 }
 
+void EngRequestFailed(ThreadRequest *rq, int32_t reason, const char *text)
+{
+    if (rq->flags & TRF_IFCMD)
+        CmdRequestFailed(rq->key, reason, text);
+    else if (rq->flags & (TRF_MSGINFO | TRF_MSGINFOH))
+        window_text(rq, text);
+    else if (rq->kind == TRK_LOADUNLOAD)
+        SendErrorText(rq->resultWindow, text);
+}
+
 /* "%d message%sput in %.2f%s (%.0f msg/sec)": the rate in floating point;
  * a put quicker than the clock measures says so, with no rate. */
 void MQEFormatRate(char *out, size_t size, uint32_t count, uint64_t elapsedMs)
@@ -76,13 +86,15 @@ static int32_t publication(const uint8_t *data, uint32_t length, MQOD *od, MQPMO
 }
 
 /* Under syncpoint, what was put before a failure is committed (backed
- * out when the commit fails). */
-static void settle_after_failure(MQIEntryTable *t, MQHCONN h)
+ * out when the commit fails): 1 when it stands. */
+static int settle_after_failure(MQIEntryTable *t, MQHCONN h)
 {
     MQLONG cc, rc;
     t->MQCMIT(h, &cc, &rc);
-    if (cc == MQCC_FAILED)
-        t->MQBACK(h, &cc, &rc);
+    if (cc != MQCC_FAILED)
+        return 1;
+    t->MQBACK(h, &cc, &rc);
+    return 0;
 }
 
 static int put_dialog(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
@@ -136,10 +148,15 @@ static int put_dialog(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
             break;
     }
     if (cc == MQCC_FAILED) {
-        /* settled before the window hears of it */
+        /* settled before the window hears of it, which is told how many
+           of the messages stand */
+        uint32_t put = total - rq->count;
         EngMQErrorText(text, sizeof text, "Error putting to queue", qm, queue, rc);
-        if (rq->syncpoint)
-            settle_after_failure(t, h);
+        if (rq->syncpoint && !settle_after_failure(t, h))
+            put = 0;
+        size_t n = strlen(text);
+        EngFormat(text + n, sizeof text - n, " (%u of %u message%s put)", (unsigned)put, (unsigned)total,
+                  total == 1 ? "" : "s");
         window_text(rq, text);
     } else if (rq->syncpoint && (t->MQCMIT(h, &cc, &rc), cc == MQCC_FAILED)) {
         EngFormat(text, sizeof text, "MQCMIT failed RC(%ld) %s", (long)rc, MQReasonText(rc));
@@ -219,6 +236,21 @@ static int connection_lost(QMS *threadLoc, ThreadRequest *rq, MQLONG reason, int
     return (rq->flags & TRF_REPLYQ) && rq->location == threadLoc;
 }
 
+/* A command that could not be put: the location says so and cannot send,
+ * and the command's record ends with the text (its dialog, list or
+ * refresh waits for it no longer).  The reason when the connection is
+ * lost for this thread, else 0. */
+static int command_failed(QMS *threadLoc, ThreadRequest *rq, MQLONG rc, const char *text, int put)
+{
+    MQEOpError(nullptr, rq->location, 6, text);
+    EngSetStatus(rq->location, LS_CANTSEND, 0);
+    EngRequestFailed(rq, rc, text);
+    if (!connection_lost(threadLoc, rq, rc, put))
+        return 0;
+    MQELocOf(threadLoc)->endReason = rc;
+    return rc;
+}
+
 static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
 {
     QMS *r = rq->location;
@@ -237,9 +269,7 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
                  MQOO_OUTPUT | (context ? MQOO_SET_IDENTITY_CONTEXT : 0), 0, nullptr, 0, &q, nullptr, &cc, &rc);
     if (cc == MQCC_FAILED) {
         EngMQErrorText(text, sizeof text, "Error opening queue", qm, queue, rc);
-        MQEOpError(nullptr, r, 6, text);
-        EngSetStatus(r, LS_CANTSEND, 0);
-        return connection_lost(threadLoc, rq, rc, 0) ? rc : 0;
+        return command_failed(threadLoc, rq, rc, text, 0);
     }
     MQMD md;
     command_md(&md, threadLoc, rq);
@@ -248,9 +278,7 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
     t->MQPUT(h, q, &md, &pmo, (MQLONG)rq->dataLength, data, &cc, &rc);
     if (cc == MQCC_FAILED) {
         EngMQErrorText(text, sizeof text, "Error putting to queue", qm, queue, rc);
-        MQEOpError(nullptr, r, 6, text);
-        EngSetStatus(r, LS_CANTSEND, 0);
-        return connection_lost(threadLoc, rq, rc, 1) ? rc : 0;
+        return command_failed(threadLoc, rq, rc, text, 1);
     }
     if (MQEHooks.debugDump)
         MQEHooks.debugDump(r, 1, &md, data, (int32_t)rq->dataLength);
@@ -262,6 +290,8 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
         memcpy(e->userIdentifier, md.UserIdentifier, 12);
         e->userIdentifier[12] = 0;
     }
+    if (rq->flags & TRF_IFCMD)
+        CmdRequestPut(rq->key, e->replyQueues);
     EngSetStatus(r, 0, LS_CANTSEND);
     return 0;
 }

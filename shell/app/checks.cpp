@@ -1,10 +1,12 @@
 /* The timer's check of the open command dialogs (command-server
  * time-outs, silent queue managers, due refreshes and exports): what the
- * check asks of a dialog's window. */
+ * check asks of a dialog's window; and of the program's own commands
+ * (refreshes, downloads) that no reply answered for a minute. */
 #include "shell.h"
 #include "shellwork.h"
 
 #include "csdate.h"
+#include "locstore.h"
 #include "export.h"
 #include "pcflistwin.h"
 #include "pcfwin.h"
@@ -41,8 +43,13 @@ static void show(void *, DialogWords *d)
         ShowWindow(w, SW_SHOWNA);
 }
 
+/* A program command without a reply for this long ends as unanswered:
+ * what it was to bring is asked again (the location timer, a reconnect). */
+#define SILENT_COMMAND_SECONDS 60
+
 void ShellCheckDialogs(void)
 {
     static const PCFCHECKHOOKS hooks = { nullptr, nullptr, rebuild, auto_export, times_changed, show };
     PCFCheckResponses(Shell.now ? Shell.now : CSGetCurrentTime(), &hooks);
+    CmdSilentEnded(LocNow(), SILENT_COMMAND_SECONDS);
 }

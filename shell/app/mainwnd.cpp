@@ -100,10 +100,16 @@ static void put_thread_ended(QMS *r, int put)
     }
     QMSTHREAD &other = put ? r->getThread : r->putThread;
     if (other.state & QMSTHREAD_RUNNING) {
-        if (put)
+        if (put) {
             EndGetThread(r);
-        else
+        } else if (EngPutSideLost(r) && !(MQEState(&r->putThread) & TS_ENDREQ)) {
+            /* the get side gave way to a put side whose connection was
+               lost: both are made again, not let go */
+            LocSetStatus(r, LS_RESTARTING, 0, 0);
+            EndPutThread(r, 0);
+        } else {
             EndPutThread(r, 1);
+        }
     } else if (r->status & LS_RESTARTING) {
         LocSetStatus(r, 0, LS_RESTARTING, 0);
         StartPutThread(r);
@@ -211,6 +217,9 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
             LocSetStatus(r, LS_FIRSTREFRESH, 0, 0);
             if (ShellWork.requestRefresh)
                 ShellWork.requestRefresh(r, REFRESH_QMGR, nullptr, 1);
+        } else if ((r->refreshDue & (REFRESH_QMGR | REFRESH_QUEUES)) && ShellWork.requestRefresh) {
+            /* what failed with the connection that went is asked again */
+            ShellWork.requestRefresh(r, (uint32_t)(r->refreshDue & (REFRESH_QMGR | REFRESH_QUEUES)), nullptr, 0);
         }
         return 1;
     case FM_PUT_ENDED: put_thread_ended(r, 1); return 1;

@@ -61,11 +61,63 @@ static int tell_dialog(DialogWords *d, void *ctx)
     return 0;
 }
 
+/* Whether a text begins with another, or does after a queue manager's
+ * name and a colon (a dialog's status line may name it first). */
+static int begins(const char *now, const char *text)
+{
+    size_t t = strlen(text);
+    if (!strncmp(now, text, t))
+        return 1;
+    const char *colon = strchr(now, ':');
+    return colon && !strncmp(colon + 1, text, t);
+}
+
+/* Whether a status line shows a text beginning with the one given. */
+static int shows(HWND line, const char *text)
+{
+    char now[800];
+    return line && GetWindowTextA(line, now, sizeof now) && begins(now, text);
+}
+
+/* Flag 8: the location's errors beginning with the text no longer hold
+ * (it connected, its list came whole).  Every line that still shows one
+ * is emptied, and so is the location's last error when it is one; any
+ * other text stays, and the errors stay in the histories. */
+static int take_back_dialog(DialogWords *d, void *ctx)
+{
+    LOCTEXT *t = (LOCTEXT *)ctx;
+    if (d->first.location == t->location && !(d->optionFlags & DO_IN_CALLER_WINDOW) &&
+        shows(PCFWnd(d->statusWindow), t->text))
+        PCFDialogStatus(d, "", t->location, 0);
+    return 0;
+}
+
+static void take_back(QMS *r, const char *was)
+{
+    for (FrameWords *f = FrameFirst(); f; f = FrameNext(f))
+        if (f->status && shows(f->status, was))
+            SetWindowTextA(f->status, "");
+    LOCTEXT t = { r, was };
+    PCFForEachDialog(take_back_dialog, &t);
+}
+
 void ReportOpError(ZORVAERROR *e)
 {
     if (!e)
         return;
     QMS *r = (QMS *)(uintptr_t)e->location;
+    if ((e->flags & 8) && r && e->text[0]) {
+        LocLockStore();
+        int current = r->lastError && !strncmp(r->lastError, e->text, strlen(e->text));
+        LocUnlockStore();
+        if (current) {
+            LocSetLastError(r, "");
+            LocUpdateRow(r, 0);
+        }
+        take_back(r, e->text);
+        CSFreeMem(e);
+        return;
+    }
     if ((e->flags & 2) && r) {
         LocSetLastError(r, e->text);
         LocUpdateRow(r, 0);

@@ -17,9 +17,11 @@
 #include "prfdata.h"
 #include "tkutil.h"
 
-/* The download marks of a location (the refresh-marks word). */
+/* The download marks of a location (the refresh-marks word), and its
+ * queue list due again (the refresh-due word: a list that failed). */
 #define MARKS_LOADING 0x1efull
 #define MARKS_QLIST_REPLY 0x200000000ull
+#define DUE_QLIST 0x2ull
 
 int32_t QInfoDepth(const QINFO *q)
 {
@@ -63,6 +65,8 @@ HBITMAP ShellDownloadBitmap(QMS *r)
         return ShellBitmap(BMP_DL_NOTLOADED);
     if (r->refreshMarks & MARKS_LOADING)
         return ShellBitmap(BMP_DL_LOADING);
+    if (r->refreshDue & DUE_QLIST)
+        return ShellBitmap(BMP_DL_NOTLOADED);      /* what it shows is not all there is */
     int64_t now = CSGetCurrentTime();
     if (Prf.objo && now - r->lastUsed >= Prf.objo)
         return ShellBitmap(BMP_DL_IDLE);

@@ -42,7 +42,8 @@ uint32_t ShellRefreshBits(int32_t kind)
 {
     return RefreshKindBits(kind, nullptr);
 }
-static_assert((uint32_t)REFRESH_QMGR == (uint32_t)RK_QMGR, "the engine's queue-manager bit");
+static_assert((uint32_t)REFRESH_QMGR == (uint32_t)RK_QMGR && (uint32_t)REFRESH_QUEUES == (uint32_t)RK_QUEUES,
+              "the engine's queue-manager and queue-list bits");
 
 static void colour_dialog(HWND owner) { PCFColourDialog(owner); }
 static void filter_manager(void) { FltOpenDialog(nullptr); }

@@ -80,8 +80,9 @@ int ShellCommandServed(int32_t id);
 /* The commands whose handler is missing, for the README's list and tests. */
 int ShellMissingCommands(int32_t *ids, int max);
 
-/* The engine's refresh: queue-manager attributes are its bit 0x1; the
- * other callers' requests go through its table of named kinds. */
-enum : uint32_t { REFRESH_QMGR = 0x1 };
+/* The engine's refresh: queue-manager attributes are its bit 0x1, the
+ * queue list 0x2 (what a failed refresh left due); the other callers'
+ * requests go through its table of named kinds. */
+enum : uint32_t { REFRESH_QMGR = 0x1, REFRESH_QUEUES = 0x2 };
 enum : int32_t { REFRESH_KIND_QLIST = 3, REFRESH_KIND_ALL = 23 };
 uint32_t ShellRefreshBits(int32_t kind);

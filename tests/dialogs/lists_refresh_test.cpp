@@ -187,13 +187,21 @@ TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
     EXPECT_EQ(rec.statuses.size(), 1u);
     d->markFlags &= ~(uint32_t)DM_WAITING;
     d->optionFlags &= ~(uint32_t)DO_BACKGROUND;
-    /* a command never answered: reported once */
+    /* a command never answered: reported once, also when another of the
+       dialog's commands was answered meanwhile; with every one answered,
+       the wait ends untold */
     rec.statuses.clear();
-    d->markFlags |= DM_REQUEST_SENT;
-    d->requestSent = Monday + 200;
-    PCFCheckResponses(Monday + 205, &hooks);
-    PCFCheckResponses(Monday + 206, &hooks);
-    PCFCheckResponses(Monday + 207, &hooks);
+    for (uint32_t waiting : { 1u, 0u }) {
+        d->markFlags |= DM_REQUEST_SENT;
+        d->commandsWaiting = waiting;
+        d->requestSent = Monday + 200;
+        PCFCheckResponses(Monday + 205, &hooks);
+        EXPECT_EQ(d->markFlags & DM_REQUEST_SENT, waiting ? (uint32_t)DM_REQUEST_SENT : 0u) << waiting;
+        PCFCheckResponses(Monday + 206, &hooks);
+        PCFCheckResponses(Monday + 207, &hooks);
+        EXPECT_EQ(d->markFlags & DM_REQUEST_SENT, 0u) << waiting;
+    }
+    d->commandsWaiting = 0;
     EXPECT_EQ(rec.statuses, std::vector<std::string>({ "No response from Command Server" }));
     EXPECT_EQ(asked.shown.size(), 1u);
 }

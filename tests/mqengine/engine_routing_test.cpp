@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cs.h"
+#include "mq/mqconst.h"
 
 namespace {
 
@@ -187,20 +188,27 @@ TEST_F(EngineTest, PutDialogRequests)
     EXPECT_EQ(Main.Texts(FM_TEXT)[1].rfind("1 message put in ", 0), 0u);
     EXPECT_EQ(Rec.Count("MQCMIT"), 1u);
 
-    /* a failure on the way: its text, what was put is committed */
+    /* a failure on the way: its text says how many of them stand, what
+       was put is committed; when that commit fails, none stands */
+    const std::string full = std::string("Error putting to queue 'QM1/SMALL.Q' RC(2053) ") + MQReasonText(2053);
     t = PutRequest("QM1", "SMALL.Q", 3, 1);
     ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("y"), &t), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 3; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[2].rfind("Error putting to queue 'QM1/SMALL.Q' RC(2053)", 0), 0u)
-        << Main.Texts(FM_TEXT)[2];
+    EXPECT_EQ(Main.Texts(FM_TEXT)[2], full + " (2 of 3 messages put)");
     EXPECT_EQ(Rec.Count("MQCMIT"), 2u);
     EXPECT_EQ(Depth("QM1", "SMALL.Q"), 2);
+    Mqsc("QM1", "CLEAR QLOCAL(SMALL.Q)");
+    Rec.Fail("MQCMIT", "", MQRC_BACKED_OUT);
+    ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("y"), &t), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 4; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[3], full + " (0 of 3 messages put)");
+    EXPECT_EQ(Depth("QM1", "SMALL.Q"), 0);
 
     /* a queue that does not exist */
     t = PutRequest("QM1", "NO.SUCH.Q", 1, 0);
     ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("z"), &t), 0);
-    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 4; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[3].rfind("Error opening queue 'QM1/NO.SUCH.Q' RC(2085)", 0), 0u);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 5; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[4].rfind("Error opening queue 'QM1/NO.SUCH.Q' RC(2085)", 0), 0u);
     EXPECT_TRUE(MQEState(&r->putThread) & TS_RUNNING);
 }
 

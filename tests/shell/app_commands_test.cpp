@@ -21,6 +21,7 @@
 #include "fltwin.h"
 #include "loccache.h"
 #include "locstore.h"
+#include "mqsim.h"
 #include "pcfwin.h"
 #include "prfdata.h"
 #include "pwcache.h"
@@ -210,11 +211,11 @@ TEST(AppCommands, TheTimerReportsACommandServerThatDoesNotAnswer)
 {
     FrameWords *f = AppMain();
     ASSERT_TRUE(AppConnect());
+    StandInFault(MQSIM_COMMAND_SERVER, 1, -1);         /* its refresh is never answered */
     DialogWords *d = DoAction(f->window, AppDemo(), nullptr, 534);
     ASSERT_NE(d, nullptr);
-    PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
-    d->markFlags |= DM_REQUEST_SENT;              /* as if still waiting, long since */
-    d->requestSent = CSGetCurrentTime() - 30;
+    ASSERT_TRUE(PumpUntil([d] { return d->commandsWaiting == 1 && (d->markFlags & DM_REQUEST_SENT); }));
+    d->requestSent = CSGetCurrentTime() - 30;         /* sent long since */
     ShellTimerTick(Shell.mainWindow);
     PumpAll();
     EXPECT_FALSE(d->markFlags & DM_REQUEST_SENT);

@@ -1032,7 +1032,11 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
  * Rate window shows the times of the refresh that fell due, whose list
  * its Auto Export appends to the file once the replies are in; a stopped
  * command server is told after five seconds and the silent queue manager
- * after a minute, its rows emptied until it answers again. */
+ * after a minute, its rows emptied until it answers again; a refresh
+ * whose request cannot be put says why at once and waits no more, and
+ * the next one goes; a Queue Manager dialog one of whose two requests
+ * goes unanswered is told so after five seconds, though the other was
+ * answered. */
 TEST(AppLists, TheTimedChecksOfOpenDialogs)
 {
     FrameWords *f = AppDemoSelected();
@@ -1065,6 +1069,10 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     SendMessageA(PCFWnd(queue->fieldWindow), WM_LBUTTONDBLCLK, MK_LBUTTON,
                  MAKELPARAM(40, (line - (int32_t)queue->topLine) * pitch + pitch / 2));
     const std::string notDefined = "Queue Manager 'NO.SUCH.QM' is not defined to RAVOLT";
+
+    const std::string cannotPut =
+        std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") + MQReasonText(2053);
+    DialogWords *qmgr = nullptr;
 
     /* a Queue List with its Auto Refresh Rate window, a refresh a minute */
     DialogWords *queues = OpenFromMenu(f, 534, &PCFQueueListDef);
@@ -1125,6 +1133,33 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
         { 150, "until it answers again", [] { StandInFault(MQSIM_COMMAND_SERVER, 0, MQSIM_CMDSERVER_STOPPED); },
           [&] { return Rows(queues) > 0 && !(queues->first.flags & PCFLR_SILENT) && Status(queues) == "Display refreshed"; } },
         { 161, "whose answer's text goes after ten seconds", nullptr, [&] { return Status(queues).empty(); } },
+        { 170, "a refresh whose request cannot be put says why at once, no longer waiting",
+          [&] {
+              StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_Q_FULL);
+              SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
+          },
+          [&] {
+              return Status(queues).find(cannotPut) != std::string::npos &&
+                     WindowText(PCFWnd(queues->window)).find("waiting") == std::string::npos &&
+                     !(queues->markFlags & DM_REQUEST_SENT) && (AppDemo()->status & LS_CANTSEND);
+          } },
+        { 176, "and is not told as unanswered", nullptr,
+          [&] { return Status(queues).find(cannotPut) != std::string::npos; } },
+        { 177, "the next one goes, and the location can send again",
+          [&] { SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0); },
+          [&] { return Status(queues) == "Display refreshed" && !(AppDemo()->status & LS_CANTSEND); } },
+        { 180, "a Queue Manager dialog of whose two requests one goes unanswered",
+          [&] {
+              StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
+              FrameCommand(f, IDM_QMGR);
+              PumpAll();
+              for (DialogWords *o = PCFOpenDialogs; o && !qmgr; o = o->next)
+                  if (o->definition == &PCFQueueManagerDef)
+                      qmgr = o;
+          },
+          [&] { return qmgr && Status(qmgr) == "Status refreshed" && (qmgr->markFlags & DM_REQUEST_SENT); } },
+        { 186, "is told after five seconds, the other's answer notwithstanding", nullptr,
+          [&] { return Status(qmgr) == "No response from Command Server"; } },
     };
     for (const Step &s : steps) {
         SetClock(t + s.clock);
@@ -1137,6 +1172,8 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     }
     SendMessageA(PCFWnd(queue->window), WM_CLOSE, 0, 0);
     SendMessageA(PCFWnd(queues->window), WM_CLOSE, 0, 0);
+    if (qmgr)
+        SendMessageA(PCFWnd(qmgr->window), WM_CLOSE, 0, 0);
     PumpAll();
 }
 

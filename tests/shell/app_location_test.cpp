@@ -5,7 +5,9 @@
  * that leaves no window holding the location. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,9 +18,11 @@
 #include "dd.h"
 #include "locdlg.h"
 #include "locdlgwin.h"
+#include "loccache.h"
 #include "locstore.h"
 #include "command.h"
 #include "mq/mqconst.h"
+#include "mqsim.h"
 #include "pcfwin.h"
 #include "prfdata.h"
 #include "pwcreds.h"
@@ -546,4 +550,180 @@ TEST(AppLocation, AnErrorWithoutDialogShowsInTheLocationsSettings)
     }
     SendMessageA(settings, WM_CLOSE, 0, 0);
     PumpAll();
+}
+
+/* ---- a fault on the way to the queue list ---- */
+
+/* The queues a location keeps (not marked to go), in name order. */
+static std::vector<std::string> KeptQueues(QMS *r)
+{
+    std::vector<std::string> names;
+    LOCCACHES *c = LocCaches(r);
+    CSLockGlobal(CSLOCK_OBJECTS);
+    for (CSTREE *e = c ? CSTreeFirst(c->queues) : nullptr; e; e = e->next)
+        if (!(((QINFO *)e)->flags & QI_REMOVE))
+            names.push_back(((QINFO *)e)->name);
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    return names;
+}
+
+static std::string LastError(QMS *r)
+{
+    LocLockStore();
+    std::string text = r->lastError ? r->lastError : "";
+    LocUnlockStore();
+    return text;
+}
+
+/* The queue list is complete and nothing of it is outstanding or due. */
+static bool ListWhole(QMS *r)
+{
+    return (r->refreshMarks & RM_QUEUES_DONE) && !(r->refreshMarks & RM_BUSY) && !(r->refreshDue & RK_QUEUES);
+}
+
+/* An "auto" location whose queue list is asked again (as its download
+ * icon asks) with one fault armed in the program's own MQ calls: a reply
+ * get that breaks its connection or fails, a command put that breaks its
+ * connection, a request its command server never answers (the first or
+ * the second of the list's two), a command server that stops.  The list
+ * ends as failed where the fault ends it, the location says why in the
+ * user's terms ("Queue list not loaded: ..."), the tree keeps the queues
+ * it showed and does not claim the list done; once the queue manager
+ * answers again (the timer's automatic connection after "autod", its
+ * request of what is due a minute on) the list comes whole, each queue
+ * in its place, and the error goes from the panel's status line.  A
+ * location without "auto" stays disconnected with the error shown until
+ * Connect.  The clock is moved; every wait is for the state itself. */
+TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
+{
+    FrameWords *f = AppMain();
+    ASSERT_EQ(AppMqsc("RAVOLT.FAULT", "DEFINE QLOCAL(FAULT.ONE)\nDEFINE QLOCAL(FAULT.TWO)\n"
+                                      "DEFINE QALIAS(FAULT.ALIAS) TARGET(FAULT.ONE)\n"), 0);
+    QMS *r = AppLocation("RAVOLT.FAULT");
+    ASSERT_NE(r, nullptr);
+    r->autoRefresh = 0;                               /* the requests are the test's alone */
+    const int16_t polls = Prf.chstype;
+    Prf.chstype = 99;
+    ASSERT_TRUE(PumpUntil([&] { return FindLine(f, "RAVOLT.FAULT") != nullptr; }));
+    ASSERT_TRUE(AppConnect(r));
+    ASSERT_TRUE(ExpandLine(f, FindLine(f, "RAVOLT.FAULT")));
+    ASSERT_TRUE(AppRefreshDone(20000, r));
+    const std::vector<std::string> queues = KeptQueues(r);
+    const std::vector<std::string> lines = ChildTexts(FindLine(f, "RAVOLT.FAULT"));
+    ASSERT_EQ(std::count(queues.begin(), queues.end(), "FAULT.ALIAS"), 1);
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), "FAULT.ONE"), 1);
+    const std::string broken = std::string("RC(2009) ") + MQReasonText(2009);
+    const std::string unexpected = std::string("RC(2195) ") + MQReasonText(2195);
+    struct Case {
+        const char *what;
+        std::function<void()> arm, disarm;
+        bool autoConnect;
+        int64_t failsAt;             /* seconds on, when the fault ends the list */
+        std::string error;           /* the location's error then */
+        int64_t wholeAt;             /* seconds on, when the list comes whole by itself; 0: at Connect */
+        bool retrying;               /* asked again at once (and waiting) when the fault ends it */
+    } cases[] = {
+        { "a reply get that breaks its connection",
+          [] { StandInFaultOn("MQGET", "RAVOLT.FAULT", nullptr, 1, 1, MQRC_CONNECTION_BROKEN); }, nullptr, true, 0,
+          "Queue list not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + broken, 61 },
+        { "a reply get that fails",
+          [] { StandInFaultOn("MQGET", "RAVOLT.FAULT", nullptr, 1, 1, MQRC_UNEXPECTED_ERROR); }, nullptr, true, 0,
+          "Queue list not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + unexpected, 61 },
+        { "a command put that breaks its connection",
+          [] { StandInFaultOn("MQPUT", "RAVOLT.FAULT", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_CONNECTION_BROKEN); },
+          nullptr, true, 0,
+          "Queue list not loaded: Error putting to queue 'RAVOLT.FAULT/SYSTEM.ADMIN.COMMAND.QUEUE' " + broken, 61 },
+        { "the same without auto: disconnected until Connect",
+          [] { StandInFaultOn("MQPUT", "RAVOLT.FAULT", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_CONNECTION_BROKEN); },
+          nullptr, false, 0,
+          "Queue list not loaded: Error putting to queue 'RAVOLT.FAULT/SYSTEM.ADMIN.COMMAND.QUEUE' " + broken, 0 },
+        { "the first request of the list never answered",
+          [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 1, -1); }, nullptr, true, 61, "", 61 },
+        { "the second request of the list never answered",
+          [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 2, 1, -1); }, nullptr, true, 61, "", 61 },
+        { "a command server that stops",
+          [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 1, MQSIM_CMDSERVER_STOPPED); },
+          [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 0, MQSIM_CMDSERVER_STOPPED); }, true, 61,
+          "Queue list not loaded: No response from Command Server", 62, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t t = CSGetCurrentTime();
+        SetClock(t);
+        ASSERT_TRUE(ListWhole(r));
+        if (c.autoConnect)
+            r->flags |= LF_AUTO;
+        c.arm();
+        AppRefresh(r, RK_QUEUES, "*", 1);
+        if (c.failsAt) {
+            /* outstanding, and not claimed done, until the watch gives up */
+            SetClock(t + c.failsAt - 31);
+            EXPECT_TRUE(NextTick());
+            EXPECT_NE(r->refreshMarks & RM_BUSY, 0u);
+            EXPECT_EQ(ShellDownloadBitmap(r), ShellBitmap(BMP_DL_LOADING));
+            SetClock(t + c.failsAt);
+            EXPECT_TRUE(NextTick());
+        }
+        if (!c.error.empty()) {
+            EXPECT_TRUE(PumpUntil([&] { return LastError(r) == c.error && !!(r->refreshMarks & RM_BUSY) == c.retrying; }))
+                << LastError(r);
+            EXPECT_EQ(ShellDownloadBitmap(r), ShellBitmap(c.retrying ? BMP_DL_LOADING : BMP_DL_NOTLOADED));
+            EXPECT_EQ(StatusText(f), c.error);
+            EXPECT_EQ(ChildTexts(FindLine(f, "RAVOLT.FAULT")), lines);
+        }
+        if (c.disarm)
+            c.disarm();
+        if (!c.wholeAt) {
+            SetClock(t + 200);
+            EXPECT_TRUE(NextTick());
+            PumpAll();
+            EXPECT_EQ(r->putThread.state, 0) << "connected again without auto";
+            EXPECT_EQ(LastError(r), c.error);
+            StartPutThread(r);                        /* Connect */
+        } else {
+            SetClock(t + c.wholeAt);
+            EXPECT_TRUE(NextTick());
+        }
+        EXPECT_TRUE(PumpUntil([&] { return ListWhole(r) && (r->putThread.state & 0x4); })) << LastError(r);
+        EXPECT_TRUE(AppSettled());
+        EXPECT_EQ(KeptQueues(r), queues);
+        EXPECT_EQ(ChildTexts(FindLine(f, "RAVOLT.FAULT")), lines);
+        EXPECT_EQ(ShellDownloadBitmap(r), ShellBitmap(BMP_DL_DONE));
+        EXPECT_EQ(LastError(r), "");
+        EXPECT_EQ(StatusText(f).find("not loaded"), std::string::npos) << StatusText(f);
+        EXPECT_EQ(r->status & (LS_CANTSEND | LS_UNAVAILABLE), 0u);
+        r->flags &= ~LF_AUTO;
+        StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 0, 0);
+    }
+    SetClock(0);
+    Prf.chstype = polls;
+    AppRemoveLocation(r);
+}
+
+/* A put side whose connection is marked lost (a message command met a
+ * broken connection) as the get side starts: the get side gives way at
+ * once, and the main window, told of its end, makes both again rather
+ * than letting the location go.  The put side is marked before the main
+ * window hears of its connection, and the get side then started as it
+ * would have been a moment earlier. */
+TEST(AppLocation, AGetSideThatGivesWayToALostPutSideHasBothMadeAgain)
+{
+    AppMain();
+    ASSERT_EQ(AppMqsc("RAVOLT.REMADE", "DEFINE QLOCAL(REMADE.ONE)\n"), 0);
+    QMS *r = AppLocation("RAVOLT.REMADE");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(StartPutThread(r), 0);
+    /* not pumped: the main window has not heard of the connection */
+    for (int i = 0; i < 2000 && !(MQEState(&r->putThread) & TS_SETUP); i++)
+        Sleep(10);
+    ASSERT_TRUE(MQEState(&r->putThread) & TS_SETUP);
+    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    PumpAll();
+    EXPECT_EQ(r->getThread.state, 0);                 /* none for a connection gone by now */
+    ASSERT_EQ(StartGetThread(r), 0);
+    EXPECT_TRUE(PumpUntil([r] {
+        return (MQEState(&r->putThread) & TS_CONNECTED) && (MQEState(&r->getThread) & TS_SETUP) &&
+               !(r->status & (LS_RESTARTING | LS_UNAVAILABLE));
+    })) << std::hex << r->putThread.state << " " << r->getThread.state << " " << r->status;
+    AppRemoveLocation(r);
 }

@@ -476,6 +476,14 @@ void StandInFault(const char *verb, MQLONG count, MQLONG reason)
         fault((PMQCHAR)verb, count, reason, 0);
 }
 
+void StandInFaultOn(const char *verb, const char *qmgr, const char *object, MQLONG nth, MQLONG count,
+                    MQLONG reason)
+{
+    auto fault = (MQSimFaultOn_FN)GetProcAddress(GetModuleHandleA("mqm.dll"), "MQSimFaultOn");
+    if (fault)
+        fault((PMQCHAR)verb, (PMQCHAR)qmgr, (PMQCHAR)object, nth, count, reason);
+}
+
 bool AppConnect(QMS *r)
 {
     if (!r)

@@ -109,6 +109,10 @@ bool NextTick(void);
 /* The stand-in's fault of a verb, armed in this process (the command
  * servers' with MQSIM_COMMAND_SERVER). */
 void StandInFault(const char *verb, MQLONG count, MQLONG reason);
+/* The same from the n-th call on a queue manager, of calls through the
+ * handles of an object when one is named (the program's own calls). */
+void StandInFaultOn(const char *verb, const char *qmgr, const char *object, MQLONG nth, MQLONG count,
+                    MQLONG reason);
 /* Connects a location (RAVOLT.DEMO) and waits until its queue manager's
  * attributes have arrived. */
 bool AppConnect(QMS *location = nullptr);

@@ -2,9 +2,11 @@
  * of the location callers, a queue manager's attributes (also as the
  * XR_ITEM a z/OS queue manager sends), queues and their fill levels,
  * queue names paired with their types, a queue-list refresh asked before
- * the level is known, "fgn" and the names-only inquiry, and the download's
- * accepted names, generations and failures. */
+ * the level is known, "fgn" and the names-only inquiry, a list that ends
+ * only with all its requests and fails with one that gets no reply, and
+ * the download's accepted names, generations and failures. */
 #include "cmdtest.h"
+#include "../enginetest.h"
 
 #include <cstring>
 
@@ -344,3 +346,86 @@ TEST_F(Refresh, TheTimerAsksTheEngineWhetherTheDownloadRuns)
 }
 
 }  // namespace
+
+/* A queue list is complete only once both its requests have ended: the
+ * second's last reply alone takes nothing away.  A request that ends
+ * without its reply (its put failed, its reply queue went, no reply came
+ * in a minute) fails the list: nothing is outstanding, nothing is taken
+ * away for not coming, the list is due again and the location says why
+ * once; the list asked again (not forced: it is due) comes whole, takes
+ * away what went, and takes the text back.  A program command without a
+ * reply for a minute ends as unanswered; a dialog's, or one heard from
+ * since, does not. */
+TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
+{
+    Loc qm("QMLOST");
+    hooks.swallow = 1;
+    RecordPort();
+    Main.Clear();
+    LocGlobals.now = 1700000000;
+    QINFO old = {};
+    old.location = &qm.q;
+    strcpy(old.name, "APP.OLD");
+    old.type = MQQT_LOCAL;
+    LocAddQueueInfo(&old);
+    auto told = [&](uint32_t flags) {
+        std::vector<std::string> texts;
+        std::lock_guard<std::mutex> g(Main.lock);
+        for (const PortError &e : Main.errors)
+            if (e.location == &qm.q && e.flags == flags)
+                texts.push_back(e.text);
+        return texts;
+    };
+    Reply fresh = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.NEW").Int(MQIA_Q_TYPE, MQQT_LOCAL);
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, "APP.*", 1), 1);
+    ASSERT_EQ(hooks.sent.size(), 2u);
+    Feed(&qm, hooks.sent[1].key, fresh);
+    EXPECT_EQ(qm.q.refreshMarks & (RM_QUEUES_ASKED | RM_QUEUES_DONE), RM_QUEUES_ASKED);
+    EXPECT_NE(LocFindQueueInfo(&qm, "APP.OLD"), nullptr);
+    CmdRequestFailed((const uint8_t *)&hooks.sent[0].key, MQRC_CONNECTION_BROKEN, "the put failed");
+    EXPECT_EQ(IfcmdCount(), 0);
+    EXPECT_EQ(qm.q.refreshMarks & (RM_BUSY | RM_QUEUES_DONE), 0u);
+    EXPECT_EQ(qm.q.refreshDue, (uint64_t)RK_QUEUES);
+    EXPECT_NE(LocFindQueueInfo(&qm, "APP.OLD"), nullptr);
+    EXPECT_NE(LocFindQueueInfo(&qm, "APP.NEW"), nullptr);
+    EXPECT_EQ(told(6), std::vector<std::string>{ "Queue list not loaded: the put failed" });
+
+    /* due: asked again without force, once */
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 0), 1);
+    ASSERT_EQ(hooks.sent.size(), 4u);
+    EXPECT_EQ(qm.q.refreshDue, 0u);
+    EXPECT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 0), 1);
+    EXPECT_EQ(hooks.sent.size(), 4u);
+    Feed(&qm, hooks.sent[3].key, fresh);
+    Feed(&qm, hooks.sent[2].key, Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.OTHER").Int(MQIA_Q_TYPE, MQQT_ALIAS));
+    EXPECT_EQ(qm.q.refreshMarks & (RM_BUSY | RM_QUEUES_DONE), RM_QUEUES_DONE);
+    EXPECT_EQ(LocFindQueueInfo(&qm, "APP.OLD"), nullptr);
+    EXPECT_EQ(QueueRecords(&qm.q), 2);
+    EXPECT_EQ(told(8), std::vector<std::string>({ "Queue list not loaded: ", "Queue manager attributes not loaded: " }));
+
+    /* a minute without a reply: the program's command ends unanswered, a
+       dialog's (which its dialog tells) and one heard from stay */
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 1), 1);
+    ASSERT_EQ(hooks.sent.size(), 6u);
+    TestDialog d(&PCFQueueListDef, &qm);
+    ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                           nullptr), 0);
+    EXPECT_EQ(d->commandsWaiting, 1u);
+    LocGlobals.now += 30;
+    Feed(&qm, hooks.sent[4].key, Reply(MQCMD_INQUIRE_Q, false).Str(MQCA_Q_NAME, "APP.NEW").Int(MQIA_Q_TYPE, 1));
+    LocGlobals.now += 30;
+    EXPECT_EQ(CmdSilentEnded(LocGlobals.now, 60), 1);
+    EXPECT_EQ(IfcmdCount(), 2);
+    EXPECT_EQ(qm.q.refreshMarks & RM_BUSY, RM_QUEUES_ASKED);
+    LocGlobals.now += 30;
+    EXPECT_EQ(CmdSilentEnded(LocGlobals.now, 60), 1);
+    EXPECT_EQ(qm.q.refreshMarks & RM_BUSY, 0u);
+    EXPECT_EQ(qm.q.refreshDue, (uint64_t)RK_QUEUES);
+    EXPECT_EQ(told(6).back(), "Queue list not loaded: No response from Command Server");
+    EXPECT_EQ(IfcmdCount(), 1);
+    EXPECT_EQ(d->commandsWaiting, 1u);
+    IfcmdPurge(0, &qm.q, 1);
+    EXPECT_EQ(d->commandsWaiting, 0u);
+    MQESetPort(nullptr);
+    LocGlobals.now = 0;
+}

@@ -424,6 +424,11 @@ TEST_F(Road, ThreeSelectedQueuesDeletedWhenTheSecondCannotBeQueued)
     for (const std::string &t : hooks.Texts(d.d))
         shown |= t.rfind("Error putting to QMDEL/SYSTEM.ADMIN.COMMAND.QUEUE RC(2053) ", 0) == 0;
     EXPECT_TRUE(shown);
+    /* the failure's command at once; the success's once a put has gone */
+    ASSERT_TRUE(WaitFor([] {
+        std::lock_guard<std::mutex> g(UserLock);
+        return UserCommands.size() == 2;
+    }));
     EXPECT_EQ(UserCommands, (std::vector<std::string>{ "on-failure", "on-success" }));
     ASSERT_TRUE(WaitFor([] { return IfcmdCount() == 0; }));
     std::string left = Mqsc("QMDEL", "DISPLAY QUEUE(APP.*)\n");
