@@ -246,7 +246,7 @@ IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *cont
 {
     CSLockGlobal(CSLOCK_DIALOGS);
     IFCMD *r = (IFCMD *)InFlight.first;
-    while (r && (r->users || r->complete || r->released || r->lost || !match(r, context)))
+    while (r && (r->users || (r->complete && !r->keep) || r->released || r->lost || !match(r, context)))
         r = (IFCMD *)r->link.next;
     if (r) {
         r->users++;

@@ -16,7 +16,10 @@
  * message parameter. */
 #define LOST_AREA 700
 
-static void EndWithError(IFCMD *r, int32_t reason, const char *text)
+
+/* The error reply of the record's request (of its key, which names the
+ * console's command; null: the record's own). */
+static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const char *text)
 {
     alignas(8) uint8_t area[LOST_AREA];
     void *slot = area;
@@ -35,7 +38,10 @@ static void EndWithError(IFCMD *r, int32_t reason, const char *text)
     MQMD md = {MQMD_DEFAULT};
     md.MsgType = MQMT_REPLY;
     memcpy(md.Format, "MQADMIN ", 8);
-    memcpy(md.MsgId, &r->key, sizeof r->key);
+    if (key)
+        memcpy(md.MsgId, key, sizeof r->key);
+    else
+        memcpy(md.MsgId, &r->key, sizeof r->key);
     ProcessHeld(r->location, 0, r, &md, pp.message, (uint32_t)pp.position);
 }
 
@@ -52,7 +58,7 @@ void CmdRequestFailed(const uint8_t *key, int32_t reason, const char *text)
 {
     IFCMD *r = IfcmdTakeLost(SameKey, key);
     if (r)
-        EndWithError(r, reason, text);
+        EndWithError(r, key, reason, text);
 }
 
 /* ---- replies lost with their queue ---- */
@@ -74,7 +80,7 @@ void CmdRepliesLost(QMS *replyTo, uint32_t replyQueue, int32_t reason, const cha
     if (!replyTo || !replyQueue)
         return;
     while (IFCMD *r = IfcmdTakeLost(PutWith, &q))
-        EndWithError(r, reason, text);
+        EndWithError(r, nullptr, reason, text);
 }
 
 /* ---- program commands left unanswered ---- */
@@ -94,7 +100,7 @@ int CmdSilentEnded(int64_t now, int64_t seconds)
     SILENCE s = { now, seconds };
     int n = 0;
     while (IFCMD *r = IfcmdTakeLost(Unanswered, &s)) {
-        EndWithError(r, MQRC_NO_MSG_AVAILABLE, "No response from Command Server");
+        EndWithError(r, nullptr, MQRC_NO_MSG_AVAILABLE, "No response from Command Server");
         n++;
     }
     return n;

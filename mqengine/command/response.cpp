@@ -24,6 +24,7 @@ struct REPLY {
     MQCFH head;
     int last;
     int errorReply;              /* counted as an error reply */
+    int admin;                   /* a PCF message ("MQADMIN "), whatever the console's replies are */
 };
 
 /* The definition's default action (its first row). */
@@ -209,7 +210,9 @@ static void ErrorReply(REPLY *x)
             }
         }
     }
-    if (!r->errorReplies && !r->otherReplies)
+    /* the title as it is without its " waiting...": at the first reply,
+       and at the last (after good replies, or when the request got none) */
+    if ((!r->errorReplies && !r->otherReplies) || x->last)
         CmdTitle(d, nullptr);
     char text[STATUS_SIZE] = "";
     int info = 0;
@@ -315,7 +318,7 @@ static void PcfReply(REPLY *x)
     IFCMD *r = x->record;
     if (x->action && (x->action->flags2 & 0x800)) {
         r->complete = 0;
-        if (r->location && (r->location->flags & LF_MVS)) {
+        if (r->location && (r->location->flags & LF_MVS) && !x->admin) {
             MQSCConsoleHeader(x->data, x->length, &x->head);
             x->last = (x->head.Control & MQCFC_LAST) != 0;
             GoodReply(x);
@@ -377,6 +380,7 @@ void ProcessHeld(QMS *context, uint32_t value, IFCMD *r, MQMD *md, void *data, u
         (x.dialog->unhandled = (char *)CSGetMem(1000, "UNHANDLED")) != nullptr)
         x.dialog->unhandled[0] = 0;
     int mqsc = !memcmp(md->Format, "MQCMD1  ", 8) || !memcmp(md->Format, "MQCMD2  ", 8);
+    x.admin = !memcmp(md->Format, "MQADMIN ", 8);
     if (mqsc && !(x.action && (x.action->flags2 & 0x800))) {
         uint32_t n = 0;
         if (MqscReply(&x, md, &converted, &n)) {

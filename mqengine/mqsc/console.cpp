@@ -215,6 +215,15 @@ static MQSCCMD *AddEntry(IFCMD *r, const char *text, size_t n, const char *outNa
     return e;
 }
 
+void MQSCUnwait(DialogWords *d, MQSCCMD *e)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    if ((e->flags & MC_WAITED) && d->commandsWaiting)
+        d->commandsWaiting--;
+    e->flags &= ~(uint32_t)MC_WAITED;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
 static void RemoveEntry(MQSCCMD *e)
 {
     CSLockGlobal(CSLOCK_DIALOGS);
@@ -253,9 +262,21 @@ static int Send(DialogWords *d, IFCMD *r, MQSCCMD *e)
         memcpy(message, e->text, length);
     CMDKEY key = r->key;
     key.sequence = e->sequence;
-    int rc = CmdPostRequest(location, nullptr, mvs ? TRF_TEXT : 0, (const uint8_t *)&key, message, length);
-    if (!rc)
+    /* waited for as any command of a dialog: its answer, or "No response
+       from Command Server" after the wait (counted before it goes: the
+       answer may come first); a put that fails answers it with why */
+    CSLockGlobal(CSLOCK_DIALOGS);
+    e->flags |= MC_WAITED;
+    d->commandsWaiting++;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    int rc = CmdPostRequest(location, nullptr, (mvs ? TRF_TEXT : 0) | TRF_IFCMD, (const uint8_t *)&key, message,
+                            length);
+    if (!rc) {
+        d->markFlags |= DM_REQUEST_SENT;
+        d->requestSent = CmdNow();
         return 0;
+    }
+    MQSCUnwait(d, e);
     CSFreeMem(message);
     char queue[64] = "", text[300];
     if (location)

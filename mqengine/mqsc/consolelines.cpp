@@ -153,6 +153,7 @@ static MQSCCMD *WalkEntries(DialogWords *d, IFCMD *r, MQSCCONSOLE *c)
         MQSCCMD *m = (MQSCCMD *)e;
         if (m->sequence > r->replySequence)
             break;
+        MQSCUnwait(d, m);
         m->flags |= MC_ANSWERED;
         if (!(m->flags & MC_TITLED)) {
             m->flags |= MC_TITLED;

@@ -80,6 +80,7 @@ const PCFCommandDef *MQSCReplyDefinition(const PCFCommandDef *dialogDef, const P
 enum {
     MC_ANSWERED = 0x1, MC_TITLED = 0x2, MC_COMPLETE = 0x4, MC_HEADER = 0x8, MC_CLOSE = 0x10,
     MC_APPEND = 0x20,
+    MC_WAITED = 0x40,            /* counted in the dialog's commands waiting for an answer */
 };
 struct MQSCCMD {
     CSLISTELEM link;
@@ -200,3 +201,6 @@ void MQSCHistoryAdd(DialogWords *dialog, const char *text);
 CSLIST *MQSCGlobalHistory(void);
 /* Closes the console entries' files of a record that goes. */
 void MQSCFreeConsoleEntries(IFCMD *record);
+/* A command of the console answered (or not sent): its dialog waits for
+ * it no longer. */
+void MQSCUnwait(DialogWords *dialog, MQSCCMD *entry);

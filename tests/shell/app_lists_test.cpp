@@ -302,8 +302,9 @@ TEST(AppLists, ANewFramePaintsItsHiddenMessageListPane)
 /* "MQSC Commands" from the location's context menu: the console of the
  * location, at the size it opens with, runs what is typed into its input
  * box, by Enter (through the program's keyboard) and by Execute, and
- * shows the queue manager's answers; the Objects menu offers the same
- * window. */
+ * shows the queue manager's answers (a command whose put fails with why,
+ * one never answered "No response from Command Server" after five
+ * seconds); the Objects menu offers the same window. */
 TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
 {
     FrameWords *f = AppDemoSelected();
@@ -333,7 +334,7 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
     std::string all;
     /* a command typed into the box through the program's loop, run by
        Enter or by Execute: whether its answer came */
-    auto run = [&](const char *typed, bool execute, const char *answer) {
+    auto type = [&](const char *typed, bool execute) {
         SetFocus(edit);
         for (const char *p = typed; *p; p++)
             LoopMessage(edit, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
@@ -341,6 +342,9 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
             SendMessageA(GetDlgItem(w, 1), BM_CLICK, 0, 0);
         else
             LoopKey(edit, VK_RETURN);
+    };
+    auto run = [&](const char *typed, bool execute, const char *answer) {
+        type(typed, execute);
         return PumpUntil([&] {
             all.clear();
             char line[400];
@@ -364,6 +368,29 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
         SendMessageA(input, CB_GETLBTEXT, (WPARAM)(n - 1), (LPARAM)newest);
     EXPECT_STREQ(newest, "DISPLAY QMGR");
     SetWindowTextA(input, "");
+    /* a command whose put fails is answered with why, and waited for no
+       more; one the command server never answers is told after five
+       seconds; the next is answered */
+    const std::string full = std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") +
+                             MQReasonText(2053);
+    StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_Q_FULL);
+    EXPECT_TRUE(run("DISPLAY QMGR", true, full.c_str())) << all;
+    EXPECT_TRUE(PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && !d->commandsWaiting; }));
+    {
+        struct Clock {
+            ~Clock() { SetClock(0); }
+        } clock;
+        const int64_t t = CSGetCurrentTime();
+        SetClock(t);
+        StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
+        type("DISPLAY QLOCAL(DEMO.REPLY)", true);
+        ASSERT_TRUE(PumpUntil([d] { return (d->markFlags & DM_REQUEST_SENT) && d->commandsWaiting == 1; }));
+        SetClock(t + 6);
+        NextTick();
+        EXPECT_TRUE(PumpUntil([d] { return WindowText(PCFWnd(d->statusWindow)) == "No response from Command Server"; }))
+            << WindowText(PCFWnd(d->statusWindow));
+    }
+    EXPECT_TRUE(run("DISPLAY QLOCAL(DEMO.REQUEST) DESCR", true, "DESCR(Requests of the demonstration)")) << all;
     AppSettled();
     GalleryDialogShot(w, "mqsc_console");
     SendMessageA(w, WM_CLOSE, 0, 0);
