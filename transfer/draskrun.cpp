@@ -143,6 +143,7 @@ static int commit(DROPT *o)
     if (cc == MQCC_FAILED)
         return DraskFail(o, rc, "MQCMIT(%s) failed RC(%d) %s", "", (int)rc, MQReasonText(rc));
     o->uncommitted = 0;
+    ProgCommitted(o->progress);
     return 0;
 }
 

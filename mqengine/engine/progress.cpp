@@ -112,6 +112,8 @@ void ProgApiStart(PROGRESS *p, int code)
         return;
     store(p->apiStart, MQETick());
     store(p->apiCode, (int32_t)code);
+    if (code == PROG_MQBACK)
+        store(p->backedOut, 1);
 }
 
 void ProgApiEnd(PROGRESS *p)
@@ -182,4 +184,10 @@ void ProgSetPosition(PROGRESS *p, uint64_t done, uint64_t total)
         return;
     store(p->now.total, total);
     store(p->now.done, done);
+}
+
+void ProgCommitted(PROGRESS *p)
+{
+    if (p)
+        store(p->committed, std::atomic_ref<uint64_t>(p->now.done).load());
 }

@@ -56,6 +56,8 @@ struct PROGRESS {
     int32_t apiCode;           /* atomic */
     uint64_t apiStart;         /* atomic tick */
     uint64_t started, finished;    /* atomic ticks, 0 not yet */
+    uint64_t committed;        /* atomic: the position the last commit made stand */
+    int32_t backedOut;         /* atomic: a backout was issued */
     int32_t okShown;
     int32_t abortRequested;    /* atomic */
     int32_t ended;             /* atomic */
@@ -76,6 +78,9 @@ void ProgRemove(PROGRESS *p);
 void ProgCountRead(PROGRESS *p, uint32_t messages, uint64_t bytes);
 void ProgCountWritten(PROGRESS *p, uint32_t messages, uint64_t bytes);
 void ProgSetPosition(PROGRESS *p, uint64_t done, uint64_t total);
+/* The worker's commit succeeded: its position so far stands, whatever a
+ * later backout takes back. */
+void ProgCommitted(PROGRESS *p);
 /* The timer routine and the window's procedure (Windows build). */
 void ProgUpdateAll(void);
 

@@ -94,8 +94,11 @@ static void current_values(PROGRESS *p, PROGVALUES *v)
     v->messagesPerSecond = p->now.messagesPerSecond;
     v->bytesPerSecond = p->now.bytesPerSecond;
     v->remaining = p->now.remaining;
-    /* a run that stopped claims only what it did: nothing of nothing */
+    /* a run that stopped claims only what it did: nothing of nothing, and
+       after a backout only what its commits made stand */
     int ended = load(p->ended) != 0;
+    if (ended && load(p->backedOut))
+        v->done = load(p->committed);
     v->percent = v->total ? (double)v->done * 100.0 / (double)v->total : ended ? 0.0 : 100.0;
     if (v->percent > 100.0)
         v->percent = 100.0;

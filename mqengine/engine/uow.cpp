@@ -72,7 +72,10 @@ int CommitAllUOW(MQACTION *a)
         if (rc)
             return rc;
     }
-    return commit_pending(a, a->table, a->hconn, &a->pending);
+    MQLONG rc = commit_pending(a, a->table, a->hconn, &a->pending);
+    if (!rc)
+        ProgCommitted(a->progress);
+    return rc;
 }
 
 int BackoutAllUOW(MQACTION *a)

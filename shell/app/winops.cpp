@@ -115,6 +115,22 @@ void DropMinimized(void)
     TileCount = kept;
 }
 
+/* One window into its cell.  A window whose minimum tracking size is
+ * larger than the cell keeps that size and is moved so that it lies
+ * wholly on the work area, over its neighbour if need be: below or right
+ * of the screen its buttons could not be reached. */
+static void place_tile(HWND w, const PlaceRect *cell, const AreaRect *area)
+{
+    SetWindowPos(w, nullptr, cell->x, cell->y, cell->cx, cell->cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT got;
+    if (!GetWindowRect(w, &got))
+        return;
+    PlaceRect r = { got.left, got.top, got.right - got.left, got.bottom - got.top };
+    WinFitRectIn(&r, 1, 0, area);
+    if (r.x != got.left || r.y != got.top)
+        SetWindowPos(w, nullptr, r.x, r.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 static void tile(int rows)
 {
     TileCount = 0;
@@ -129,8 +145,7 @@ static void tile(int rows)
     PlaceRect r[100];
     ShellTile(&area, TileCount, rows, r);
     for (int i = 0; i < TileCount; i++)
-        SetWindowPos(TileList[i], nullptr, r[i].x, r[i].y, r[i].cx, r[i].cy,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        place_tile(TileList[i], &r[i], &area);
 }
 
 void TileRows(void)

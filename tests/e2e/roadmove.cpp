@@ -443,7 +443,8 @@ void CopyMoveDelete(Road *r)
             Fail(r, step, "the Queue List did not close");
     }
     ok = RoadActRows(r, step, RA_DELETE, "E2E.TARGET1", {0}, nullptr, &said, 30000, "road-06-delete-last");
-    Said(r, step, ok, said, "1 message deleted");
+    Said(r, step, ok, said, "1 message deleted",
+         "Are you sure you want to delete the selected message of queue 'E2E.TARGET1' ?");
     Expect(r, step, "E2E.TARGET1", {});
     const char *copied[] = {"E2E.TEXT", "E2E.TARGET1"};
     CheckQueues(r, step, copied, 2);
@@ -459,7 +460,8 @@ void CopyMoveDelete(Road *r)
 
     /* one row back first: its question names where it goes */
     ok = RoadMoveRows(r, step, "E2E.TARGET2", {0}, "E2E.MANY", &said, 30000, "road-06-move-one");
-    Said(r, step, ok, said, "1 message moved", "move message 'E2E.MANY'");
+    Said(r, step, ok, said, "1 message moved",
+         "Are you sure you want to move the selected message to queue 'E2E.MANY' ?");
     Expect(r, step, "E2E.TARGET2", {many[1], many[2]});
     ok = RoadMoveRows(r, step, "E2E.TARGET2", {0, 1}, "E2E.MANY", &said, 30000, "road-06-move-back");
     Said(r, step, ok, said, "2 messages moved");

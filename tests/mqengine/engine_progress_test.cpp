@@ -1,11 +1,12 @@
 /* Progress records without their window: one worker per record, the
- * status and value texts, and records freed exactly once when the worker
- * and the window let go at the same time. */
-#include "enginetest.h"
+ * status and value texts, what stands after a backout, and records freed
+ * exactly once when the worker and the window let go at the same time. */
+#include "agenttest.h"
 
 #include <cstring>
 #include <thread>
 
+#include "cs.h"
 #include "progress.h"
 #include "prfdata.h"
 
@@ -152,13 +153,60 @@ TEST_F(EngineTest, AFailedRunNeverClaimsToHaveCompleted)
     ProgCountRead(late, 4, 40);
     ProgCountWritten(late, 4, 40);
     ProgSetPosition(late, 4, 4);
+    ProgApiStart(late, PROG_MQCMIT);
+    ProgApiEnd(late);
     ProgSetDone(late, 1);
+    ProgStatsText(late, &t);
+    EXPECT_STREQ(t.caption, "Moving messages : Aborted at 100%");   /* not backed out yet */
+    EXPECT_STREQ(t.written, "Written : 4 msgs (40 bytes) (before rollback)");
+    ProgApiStart(late, PROG_MQBACK);
+    ProgApiEnd(late);
     ProgFinish(late);
     ProgStatsText(late, &t);
     EXPECT_STREQ(t.status, "Operation Aborted.");
-    EXPECT_STREQ(t.caption, "Moving messages : Aborted at 100%");
-    EXPECT_STREQ(t.written, "Written : 4 msgs (40 bytes) (before rollback)");
+    EXPECT_STREQ(t.caption, "Moving messages : Aborted at 0%");     /* the backout took all four */
+    EXPECT_EQ(t.barPosition, 0u);
     ProgRelease(late);
+}
+
+/* Delete of every message, its commit refused and the unit backed out:
+ * the caption and the bar count only what the commits before made stand,
+ * nothing of one unit, two of three batches of ten. */
+TEST_F(AgentTest, AfterABackoutTheProgressCountsOnlyWhatStands)
+{
+    Mqsc("QM1", "ALTER QMGR MAXUMSGS(10)\nDEFINE QLOCAL(APP.Q)");
+    QMS *r = Connected("QM1");
+    const struct {
+        int32_t qualifier;
+        int fill, skip;           /* commits let through before the refused one */
+        const char *caption;
+        uint32_t bar;
+        size_t left;
+    } cases[] = {
+        { 0x8, 4, 0, "Deleting messages : Aborted at 0%", 0, 4 },
+        { 0x8 | 0x20, 25, 2, "Deleting messages : Aborted at 80%", 80000, 5 },
+    };
+    uint8_t key = 0x70;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        Drain("QM1", "APP.Q");
+        Fill("QM1", "APP.Q", c.fill);
+        PROGRESS *p = TestProgress(key);
+        UTStrCopy(p->title, "Deleting messages", sizeof p->title);
+        MQMD md = RequestMD(r, key++);
+        Rec.Clear();
+        Rec.Fail("MQCMIT", "QM1", MQRC_BACKED_OUT, 1, c.skip);
+        PcfPart part = Run(r, Pcf(MYCMD_DELETE_MSGS).Str(MQCA_Q_NAME, "APP.Q")
+                                  .Int(MYPCFA_DIALOG_QUALIFIER, c.qualifier), &md)[0];
+        EXPECT_EQ(part.cfh.Reason, MQRC_BACKED_OUT) << part.Text();
+        EXPECT_EQ(Browse("QM1", "APP.Q").size(), c.left);
+        EXPECT_EQ(p->now.done, (uint64_t)c.fill);        /* the worker's own count stays */
+        PROGTEXTS t;
+        ASSERT_EQ(ProgStatsText(p, &t), 1);
+        EXPECT_STREQ(t.status, "Operation Aborted.");
+        EXPECT_STREQ(t.caption, c.caption);
+        EXPECT_EQ(t.barPosition, c.bar);
+    }
 }
 
 TEST_F(EngineTest, ShortOperationsAndCompletion)

@@ -169,25 +169,32 @@ TEST_F(ProgressWindow, AbortThenOkWhenFinished)
 }
 
 /* A run the user aborted: its title says how far it came, as its status
- * line says it was aborted, never that it completed. */
+ * line says it was aborted, never that it completed; its unit backed out,
+ * only as far as its last commit. */
 TEST_F(ProgressWindow, AnAbortedRunSaysSoInItsTitle)
 {
     Prf.prgdelay = 0;
     PROGRESS *p = ProgCreate(owner, key, "Copying messages");
     ASSERT_EQ(ProgFind(key), p);
     ProgMarkTime(p);
-    ProgSetPosition(p, 3, 8);
-    ProgCountRead(p, 3, 3 * 1024);
+    ProgSetPosition(p, 3, 10);
+    ProgCommitted(p);
+    ProgSetPosition(p, 6, 10);
+    ProgCountRead(p, 6, 6 * 1024);
     Tick(1);
+    char caption[200];
+    GetWindowTextA((HWND)p->window, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Copying messages : 60% Completed");
     Press(Button(p));
     ProgSetDone(p, 1);
+    ProgApiStart(p, PROG_MQBACK);
+    ProgApiEnd(p);
     ProgFinish(p);
     Tick(1);
     EXPECT_EQ(Field(p, PROG_STATUS), "Operation Aborted by request.");
-    char caption[200];
     GetWindowTextA((HWND)p->window, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Copying messages : Aborted at 38%");
-    EXPECT_EQ(Field(p, PROG_READ), "Read : 3 msgs (3 KB) (before rollback)");
+    EXPECT_STREQ(caption, "Copying messages : Aborted at 30%");
+    EXPECT_EQ(Field(p, PROG_READ), "Read : 6 msgs (6 KB) (before rollback)");
 }
 
 TEST_F(ProgressWindow, ClosesItselfWhenAskedAndRemembersItsSize)

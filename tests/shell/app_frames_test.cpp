@@ -173,7 +173,8 @@ TEST(AppFrames, CtrlDInASecondFrameDeletesThatFramesLocation)
 }
 
 /* The Windows menu lists the other frames and the modeless windows by
- * their captions and activates them; tiling gives each its own tile. */
+ * their captions and activates them; tiling gives each its own tile and
+ * keeps every window on the screen. */
 TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
 {
     FrameWords *main = AppMain();
@@ -234,6 +235,38 @@ TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
     RECT r, within = {0, 0, 1600, 960}, both;
     for (HWND w : { main->window, second->window, AboutWindow() })
         EXPECT_TRUE(GetWindowRect(w, &r) && UnionRect(&both, &r, &within) && EqualRect(&both, &within));
+    /* a window whose minimum size is larger than its tile (Location
+       Settings among four tiles of 400 x 300) keeps that size and is
+       moved onto the work area, over its neighbour: in rows it is in the
+       lower band, in columns in the right one */
+    UtilSetDisplaySource([](DisplayLayout *d) {
+        *d = {1, {0, 0, 800, 600}, {{0, 0, 800, 600}}};
+        return 1;
+    });
+    Select(main, FindLine(main, "RAVOLT.DEMO"));
+    FrameCommand(main, 749);
+    PumpAll();
+    HWND settings = (HWND)AppDemo()->settingsWindow;
+    ASSERT_TRUE(settings && IsWindow(settings));
+    MINMAXINFO least = {};
+    SendMessageA(settings, WM_GETMINMAXINFO, 0, (LPARAM)&least);
+    LONG cx = least.ptMinTrackSize.x, cy = least.ptMinTrackSize.y;
+    ASSERT_GT(cx, 400);
+    ASSERT_GT(cy, 300);
+    const struct { WPARAM tile; RECT want; } tiles[] = {
+        { 806, {0, 600 - cy, cx, 600} },
+        { 805, {800 - cx, 0, 800, cy} },
+    };
+    within = {0, 0, 800, 600};
+    for (const auto &t : tiles) {
+        SendMessageA(main->window, WM_COMMAND, t.tile, 0);
+        PumpAll();
+        GetWindowRect(settings, &r);
+        EXPECT_TRUE(EqualRect(&r, &t.want)) << t.tile << ": " << r.left << "," << r.top << " " << r.right << ","
+                                            << r.bottom;
+        for (HWND w : { main->window, second->window, AboutWindow(), settings })
+            EXPECT_TRUE(GetWindowRect(w, &r) && UnionRect(&both, &r, &within) && EqualRect(&both, &within)) << t.tile;
+    }
     UtilSetDisplaySource(nullptr);
     UtilCheckMonitors();
     SendMessageA(main->window, WM_COMMAND, 652, 0);   /* close all dialogs */

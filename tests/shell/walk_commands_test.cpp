@@ -496,8 +496,8 @@ static const Expect Table[] = {
        confirmation off; to its own queue: the question of the same queue,
        refused and agreed (and then no other question) */
     { MSGS, 597, "&Copy",
-      "modals +1 && modal = #32770 'Ravolt - Confirmation' | Are you sure you want to copy message 'WALK.Q' ? "
-      "&& depth/WALK.Q same", ROW | TOQ, nullptr },
+      "modals +1 && modal = #32770 'Ravolt - Confirmation' | Are you sure you want to copy the selected message to "
+      "queue 'WALK.Q' ? && depth/WALK.Q same", ROW | TOQ, nullptr },
     { MSGS, 597, nullptr, "modals +1 && depth/WALK.Q +1", ROW | TOQ | YES | RELIST, nullptr },
     { MSGS, 597, nullptr, "modals same && depth/WALK.Q +1", ROW | TOQ | NOASK | RELIST, nullptr },
     { MSGS, 597, nullptr,
@@ -525,16 +525,16 @@ static const Expect Table[] = {
       RELIST, nullptr },
     { MSGS, 597, nullptr, "grey", NOROW, nullptr },
     { MSGS, 598, "&Move",
-      "modals +1 && modal = #32770 'Ravolt - Confirmation' | Are you sure you want to move message 'WALK.Q' ? "
-      "&& depth/WALK.MSGS same", ROW | TOQ, nullptr },
+      "modals +1 && modal = #32770 'Ravolt - Confirmation' | Are you sure you want to move the selected message to "
+      "queue 'WALK.Q' ? && depth/WALK.MSGS same", ROW | TOQ, nullptr },
     { MSGS, 598, nullptr,
       "modals +1 && modal = #32770 'Ravolt - Confirmation' | The source and target queue is the same queue, "
       "'WALK.MSGS'.\r\n\r\nAre you sure you want to continue? && depth/WALK.MSGS same", ROW | SAME, nullptr },
     { MSGS, 598, nullptr, "grey", NOROW, nullptr },
     /* refused on the first, agreed on the last (the copy made above) */
     { MSGS, 599, "De&lete",
-      "modals +1 && modal = #32770 'Ravolt - Confirmation' | Are you sure you want to delete message 'WALK.MSGS' ? "
-      "&& depth/WALK.MSGS same", ROW | TOQ, nullptr },
+      "modals +1 && modal = #32770 'Ravolt - Confirmation' | Are you sure you want to delete the selected message of "
+      "queue 'WALK.MSGS' ? && depth/WALK.MSGS same", ROW | TOQ, nullptr },
     { MSGS, 599, nullptr, "modals +1 && depth/WALK.MSGS -1", LASTROW | TOQ | YES | RELIST, nullptr },
     { MSGS, 599, nullptr, "grey", NOROW, nullptr },
     /* a list holds no edited message to put as a new one */

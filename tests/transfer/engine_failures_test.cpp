@@ -1,6 +1,7 @@
 /* Failures of a run and what it retries: an abort, a refused put, a unit
  * of work beyond the queue manager's limit and a full disk all back out
- * with their texts and lose no message; read ahead and asynchronous puts
+ * with their texts and lose no message, the progress counting only what
+ * the commits made stand; read ahead and asynchronous puts
  * refused with 2046 are tried again without; a truncated get is read
  * again into a bigger buffer; 2119 counts as a message, 2034 under the
  * cursor skips one; context options that cannot work are refused; a
@@ -71,6 +72,27 @@ TEST_F(Transfer, RefusedPutsBackOutAndLoseNothing)
     EXPECT_EQ(Run(Move(this)), MQRC_Q_FULL);
     EXPECT_EQ(DepthOf("Q1"), 100);
     EXPECT_EQ(DepthOf("Q2"), 200);
+    /* a load in units of two, its fourth put refused: the progress counts
+       the first unit's part of the file, not what was backed out */
+    Mqsc("QM1", "CLEAR QLOCAL(Q2)");
+    std::string file = TempFile("units.drask", WriteMessages({TextMessage("first"), TextMessage("second"),
+                                                               TextMessage("third"), TextMessage("fourth")}, 0));
+    uint8_t key[24] = "units of two";
+    PROGRESS *p = ProgCreate(nullptr, key, "Loading messages");
+    ASSERT_NE(p, nullptr);
+    ProgAddRef(p);                                 /* the run's */
+    DROPT *o = Block();
+    strcpy(o->inFile, file.c_str());
+    strcpy(o->targetQ, "Q2");
+    o->commitInterval = 2;
+    o->progress = p;
+    Rec.Fail("MQPUT", "Q2", MQRC_Q_FULL, 1, 3);
+    EXPECT_EQ(Run(o), MQRC_Q_FULL);
+    EXPECT_EQ(DepthOf("Q2"), 2);
+    PROGTEXTS t;
+    ProgStatsText(p, &t);
+    EXPECT_STREQ(t.caption, "Loading messages : Aborted at 52%");
+    ProgRelease(p);
 }
 
 TEST_F(Transfer, UnitsBeyondTheQueueManagersLimit)

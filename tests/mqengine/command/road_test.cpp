@@ -612,7 +612,8 @@ TEST_F(Road, AnUpdatedMessageKeepsItsContextAndAnAddedOneIsTheProgramsOwn)
 /* A copy or move whose target is the source queue asks first, also when
  * the target queue manager is left blank or "*" (the source's own): no
  * leaves the messages where they are, yes goes on without asking again
- * (a copy adds one, a move puts it back where it was). */
+ * (a copy adds one, a move puts it back where it was).  The questions of
+ * a copy, move or delete name what it acts on. */
 TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
 {
     Mqsc("QMSAME", "DEFINE QLOCAL(APP.SAME)\nDEFINE QLOCAL(APP.OTHER)\n");
@@ -670,6 +671,44 @@ TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
     PCFDoCommand(l.d, 0, 1, 598, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
     for (const Question &q : hooks.questions)
         EXPECT_EQ(q.text.find("same queue"), std::string::npos) << q.text;
+    /* asked: the question of one row names where a copy or move goes and
+       the queue a delete takes it from, that of rows counts them, and the
+       Message Detail's names the queue of the message it shows; refused,
+       nothing moves */
+    TestDialog m(&PCFMessageDetailDef, r);
+    m.Set(MQCA_Q_NAME, "APP.SAME");
+    EXPECT_EQ(Do(m, 1), 0);
+    const struct {
+        TestDialog *dialog;
+        int rows;
+        uint32_t action;
+        const char *text, *name;
+    } asked[] = {
+        { &l, 1, 597, "copy the selected message to queue", "APP.OTHER" },
+        { &l, 1, 598, "move the selected message to queue", "APP.OTHER" },
+        { &l, 1, 599, "delete the selected message of queue", "APP.SAME" },
+        { &l, 2, 598, "move these 2 messages", "" },
+        { &m, 0, 597, "copy this message of queue", "APP.SAME" },
+        { &m, 0, 598, "move this message of queue", "APP.SAME" },
+        { &m, 0, 599, "delete this message of queue", "APP.SAME" },
+    };
+    Prf.co = 0x1 | 0x4 | 0x10;
+    int depth = Depth("QMSAME", "APP.SAME");
+    for (const auto &c : asked) {
+        SCOPED_TRACE(c.text);
+        if (c.rows) {
+            EXPECT_EQ(Do(*c.dialog, 1), 0);
+            c.dialog->SelectFirst(c.rows);
+        }
+        hooks.questions.clear();
+        hooks.answers = { 0 };
+        PCFDoCommand(c.dialog->d, 0, 1, c.action, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
+        ASSERT_EQ(hooks.questions.size(), 1u);
+        EXPECT_EQ(hooks.questions[0].text, c.text);
+        EXPECT_EQ(hooks.questions[0].name, c.name);
+        EXPECT_EQ(Depth("QMSAME", "APP.SAME"), depth);
+    }
+    Prf.co = 0;
 }
 
 /* The list's search text is matched byte for byte, its trailing blank
