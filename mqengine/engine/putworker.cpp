@@ -251,6 +251,18 @@ static int command_failed(QMS *threadLoc, ThreadRequest *rq, MQLONG rc, const ch
     return rc;
 }
 
+/* A command put that goes again: the texts of those that failed to the
+ * same queue no longer hold, and are taken back where they show. */
+static void failure_over(const char *qm, const char *queue, QMS *r)
+{
+    static const char *const failed[] = { "Error opening queue", "Error putting to queue" };
+    for (const char *what : failed) {
+        char text[200];
+        EngFormat(text, sizeof text, "%s '%s/%s'", what, qm, queue);
+        MQEOpError(nullptr, r, 8, text);
+    }
+}
+
 static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
 {
     QMS *r = rq->location;
@@ -292,6 +304,8 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
     }
     if (rq->flags & TRF_IFCMD)
         CmdRequestPut(rq->key, e->replyQueues);
+    if (r->status & LS_CANTSEND)
+        failure_over(qm, queue, r);
     EngSetStatus(r, 0, LS_CANTSEND);
     return 0;
 }

@@ -1172,9 +1172,12 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
           } },
         { 176, "and is not told as unanswered", nullptr,
           [&] { return Status(queues).find(cannotPut) != std::string::npos; } },
-        { 177, "the next one goes, and the location can send again",
+        { 177, "the next one goes, the location can send again, and the error goes where it showed",
           [&] { SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0); },
-          [&] { return Status(queues) == "Display refreshed" && !(AppDemo()->status & LS_CANTSEND); } },
+          [&] {
+              return Status(queues) == "Display refreshed" && !(AppDemo()->status & LS_CANTSEND) &&
+                     Status(queue).empty() && WindowText(GetDlgItem(f->panel, PANEL_STATUS)).find(cannotPut) != 0;
+          } },
         { 180, "a Queue Manager dialog of whose two requests one goes unanswered",
           [&] {
               StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
