@@ -210,6 +210,15 @@ TEST_F(EngineTest, PutDialogRequests)
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 5; }));
     EXPECT_EQ(Main.Texts(FM_TEXT)[4].rfind("Error opening queue 'QM1/NO.SUCH.Q' RC(2085)", 0), 0u);
     EXPECT_TRUE(MQEState(&r->putThread) & TS_RUNNING);
+
+    /* a location that cannot connect: its window is told why, not left
+       waiting (the request went with the connection attempt) */
+    QMS *gone = Location("QMGONE");
+    t = PutRequest("QMGONE", "APP.Q", 1, 0);
+    ASSERT_EQ(Post(gone, TRF_MSGINFO, Bytes("w"), &t), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 6; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[5],
+              std::string("Not connected to queue manager 'QMGONE' RC(2059) ") + MQReasonText(2059));
 }
 
 TEST_F(EngineTest, PublicationsGoToTheirTopic)
