@@ -493,6 +493,7 @@ static const RoadStep FaultSteps[] = {
     BrokenMove,
     PutDuringMove,
     SilentServer,
+    ListAfterFaults,
     FailedSave,
     Quit,
 };

@@ -215,3 +215,6 @@ void CopyMoveDelete(Road *r);
 void BrokenMove(Road *r);
 /* The fault run's put through the put dialog beside a move (roadfault.cpp). */
 void PutDuringMove(Road *r);
+/* The fault run: the location's queue list cut off by one fault comes
+ * whole by itself. */
+void ListAfterFaults(Road *r);

@@ -1,8 +1,11 @@
-/* The fault run's put beside a move: a message put through the put
- * dialog under syncpoint while a batched Move All of a few thousand
- * messages runs in the frame's message list, on the same queue manager.
- * Neither loses nor doubles anything of the other. */
+/* Two steps of the fault run: a message put through the put dialog
+ * under syncpoint while a batched Move All of a few thousand messages
+ * runs in the frame's message list, on the same queue manager (neither
+ * loses nor doubles anything of the other); and the location's queue
+ * list cut off by one fault in the program's MQ calls, which comes whole
+ * again without the user. */
 #include "road.h"
+#include "mqsim.h"
 
 #include <atomic>
 #include <cstring>
@@ -76,4 +79,56 @@ void PutDuringMove(Road *r)
     RoadHolds(r, step, "E2E.MANY", many, 0, many.size());
     const char *touched[] = {"E2E.TARGET1", "E2E.TARGET2"};
     CheckQueues(r, step, touched, 2);
+}
+
+/* The location's queue list asked again (its Refresh) with one fault
+ * armed in the program's own MQ calls: the reply get after the first
+ * reply breaks its connection, the put of the list's first request
+ * breaks its connection, or the command server stops before that
+ * request (and starts again once the program has told it).  The panel
+ * says the list was not loaded; then, with nothing done by the user,
+ * within 150 s of the fault the error is gone from the panel (the
+ * location, "auto", connected again, the list asked again and come
+ * whole) and the tree holds every queue of the road. */
+void ListAfterFaults(Road *r)
+{
+    const char *step = "queue list after a fault";
+    const struct {
+        const char *what, *verb;
+        MQLONG nth, reason;
+    } faults[] = {
+        { "a reply get that breaks its connection", "MQGET", 1, MQRC_CONNECTION_BROKEN },
+        { "a command put that breaks its connection", "MQPUT", 2, MQRC_CONNECTION_BROKEN },
+        { "a command server that stops", MQSIM_COMMAND_SERVER, 2, MQSIM_CMDSERVER_STOPPED },
+    };
+    auto told = [r] { return Status(r).find(" not loaded: ") != std::string::npos; };
+    for (const auto &f : faults) {
+        ClickLine(Tree(r), 8);                       /* the location's line */
+        HWND status = E2EFindChild(Panel(r), "Edit", 11);
+        SendMessageA(status, WM_SETTEXT, 0, (LPARAM) "");
+        MQLONG rc = MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", f.nth, 1, f.reason, 0);
+        if (rc) {
+            Fail(r, step, std::string(f.what) + ": the fault cannot be armed, reason " + std::to_string(rc));
+            continue;
+        }
+        ULONGLONG armed = GetTickCount64();
+        E2ECommand(r->frame, 508);                   /* the location's Refresh */
+        if (!E2EUntil(90000, told, 200)) {
+            Fail(r, step, std::string(f.what) + ": the panel says \"" + Status(r) + "\"");
+            continue;
+        }
+        std::string said = Status(r);
+        if (f.reason == MQSIM_CMDSERVER_STOPPED)
+            MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", 1, 0, f.reason, 0);
+        int left = 150000 - (int)(GetTickCount64() - armed);
+        if (!E2EUntil(left > 0 ? left : 0, [&] { return !told(); }, 200))
+            Fail(r, step, std::string(f.what) + ": still \"" + Status(r) + "\" 150 s after the fault");
+        std::string missing;
+        if (!TreeShowsRoad(r, 30000, &missing))
+            Fail(r, step, std::string(f.what) + ": queues missing from the tree: " + missing);
+        fprintf(stderr, "e2e: %s: %s: \"%s\", the list whole %.1f s after the fault\n", step, f.what,
+                said.c_str(), (GetTickCount64() - armed) / 1000.0);
+    }
+    E2EShot(r->frame, "fault-05-list-after-faults");
+    CheckQueues(r, step, nullptr, 0);
 }
