@@ -8,6 +8,7 @@
 #include "mqsim.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -81,6 +82,44 @@ void PutDuringMove(Road *r)
     CheckQueues(r, step, touched, 2);
 }
 
+/* A local queue defined by a command put to the command queue, as
+ * another administrator defines one while the program runs (its server
+ * answers in the program): false when the command cannot be put. */
+static bool DefineQueue(const char *name)
+{
+    MQHCONN hc;
+    MQLONG cc, rc;
+    if (E2EConnect("E2EQM", &hc))
+        return false;
+    /* the header, the name (a string parameter of 48 characters), the type */
+    const size_t nameAt = sizeof(MQCFH), typeAt = nameAt + offsetof(MQCFST, String) + 48;
+    uint8_t cmd[typeAt + sizeof(MQCFIN)];
+    MQCFH head = {MQCFH_DEFAULT};
+    head.Command = MQCMD_CREATE_Q;
+    head.ParameterCount = 2;
+    MQCFST qname = {MQCFST_DEFAULT};
+    qname.StrucLength = (MQLONG)(typeAt - nameAt);
+    qname.Parameter = MQCA_Q_NAME;
+    qname.StringLength = 48;
+    MQCFIN type = {MQCFIN_DEFAULT};
+    type.Parameter = MQIA_Q_TYPE;
+    type.Value = MQQT_LOCAL;
+    memcpy(cmd, &head, sizeof head);
+    memcpy(cmd + nameAt, &qname, offsetof(MQCFST, String));
+    memset(cmd + nameAt + offsetof(MQCFST, String), ' ', 48);
+    memcpy(cmd + nameAt + offsetof(MQCFST, String), name, strlen(name));
+    memcpy(cmd + typeAt, &type, sizeof type);
+    MQOD od = {MQOD_DEFAULT};
+    memcpy(od.ObjectName, "SYSTEM.ADMIN.COMMAND.QUEUE", 26);
+    MQMD md = {MQMD_DEFAULT};
+    memcpy(md.Format, MQFMT_ADMIN, 8);
+    MQPMO pmo = {MQPMO_DEFAULT};
+    pmo.Options = MQPMO_NO_SYNCPOINT;
+    MQPUT1(hc, &od, &md, &pmo, (MQLONG)sizeof cmd, cmd, &cc, &rc);
+    MQDISC(&hc, &cc, &rc);
+    return cc != MQCC_FAILED;
+}
+
 /* The location's queue list asked again (its Refresh) with one fault
  * armed in the program's own MQ calls: the reply get after the first
  * reply breaks its connection, the put of the list's first request
@@ -89,17 +128,20 @@ void PutDuringMove(Road *r)
  * says the list was not loaded; then, with nothing done by the user,
  * within 150 s of the fault the error is gone from the panel (the
  * location, "auto", connected again, the list asked again and come
- * whole) and the tree holds every queue of the road. */
+ * whole) and the tree holds every queue of the road, and (after a broken
+ * connection) the queue defined while the list was not loaded, which
+ * only a list asked again brings. */
 void ListAfterFaults(Road *r)
 {
     const char *step = "queue list after a fault";
     const struct {
         const char *what, *verb;
         MQLONG nth, reason;
+        const char *defined;     /* a queue defined once the list was not loaded */
     } faults[] = {
-        { "a reply get that breaks its connection", "MQGET", 1, MQRC_CONNECTION_BROKEN },
-        { "a command put that breaks its connection", "MQPUT", 2, MQRC_CONNECTION_BROKEN },
-        { "a command server that stops", MQSIM_COMMAND_SERVER, 2, MQSIM_CMDSERVER_STOPPED },
+        { "a reply get that breaks its connection", "MQGET", 1, MQRC_CONNECTION_BROKEN, "E2E.AFTER.GET" },
+        { "a command put that breaks its connection", "MQPUT", 2, MQRC_CONNECTION_BROKEN, "E2E.AFTER.PUT" },
+        { "a command server that stops", MQSIM_COMMAND_SERVER, 2, MQSIM_CMDSERVER_STOPPED, nullptr },
     };
     auto told = [r] { return Status(r).find(" not loaded: ") != std::string::npos; };
     for (const auto &f : faults) {
@@ -118,6 +160,8 @@ void ListAfterFaults(Road *r)
             continue;
         }
         std::string said = Status(r);
+        if (f.defined && !DefineQueue(f.defined))
+            Fail(r, step, std::string(f.what) + ": " + f.defined + " cannot be defined");
         if (f.reason == MQSIM_CMDSERVER_STOPPED)
             MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", 1, 0, f.reason, 0);
         int left = 150000 - (int)(GetTickCount64() - armed);
@@ -126,6 +170,12 @@ void ListAfterFaults(Road *r)
         std::string missing;
         if (!TreeShowsRoad(r, 30000, &missing))
             Fail(r, step, std::string(f.what) + ": queues missing from the tree: " + missing);
+        if (f.defined && !E2EUntil(30000, [&] {
+                ScanTree(r);
+                return LineOf(r, f.defined) != nullptr;
+            }, 200))
+            Fail(r, step, std::string(f.what) + ": the tree has no line of " + f.defined +
+                              ", defined while the list was not loaded");
         fprintf(stderr, "e2e: %s: %s: \"%s\", the list whole %.1f s after the fault\n", step, f.what,
                 said.c_str(), (GetTickCount64() - armed) / 1000.0);
     }
