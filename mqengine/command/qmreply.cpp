@@ -1,8 +1,11 @@
 /* The replies of the queue-manager refresh: the queue manager's
  * attributes into the location (its capabilities when platform, level
  * or group change), each queue of an inquiry into the location's queue
- * information, and at the end of an inquiry the refresh marks, the queues
- * no reply renewed, and the main window and location list told. */
+ * information, and at the end of an inquiry (of a list: of every request
+ * of it) the refresh marks, the queues no reply renewed, and the main
+ * window and location list told.  A request that ended without its reply
+ * fails what it was to bring: it falls due again, nothing is taken away
+ * for not coming, and the location says so until a refresh comes whole. */
 #include "cmdint.h"
 
 #include "cs.h"
@@ -355,12 +358,12 @@ static void KeepLost(QMS *r, IFCMD *record, const char *text)
     CMDLOC *l = CmdLocOf(r);
     int tell = 0;
     CSLockGlobal(CSLOCK_OBJECTS);
-    if (!l || record->callerValue != l->listGeneration)
-        tell = 0;
-    else if (l->listLeft <= 0)
-        tell = 1;
-    else if (!l->listFailure[0])
-        CmdCopy(l->listFailure, text ? text : "", sizeof l->listFailure);
+    if (l && record->callerValue == l->listGeneration) {
+        if (l->listLeft <= 0)
+            tell = 1;
+        else if (!l->listFailure[0])
+            CmdCopy(l->listFailure, text ? text : "", sizeof l->listFailure);
+    }
     CSUnlockGlobal(CSLOCK_OBJECTS);
     if (tell)
         TellLost(r, MQCMD_INQUIRE_Q, text);

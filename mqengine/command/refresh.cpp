@@ -1,8 +1,9 @@
 /* The queue-manager refresh: the queue manager's attributes (name,
  * platform, command level, CCSID, dead-letter and transmission queues,
  * repository, queue-sharing group) and its queues asked for through
- * PCFDoCommand without a dialog, their refresh marks in the location, and
- * the refresh kinds of the callers.  The replies are qmreply.cpp's. */
+ * PCFDoCommand without a dialog, their refresh marks in the location,
+ * what a failed refresh left due (asked again unforced), and the refresh
+ * kinds of the callers.  The replies are qmreply.cpp's. */
 #include "cmdint.h"
 
 #include "cs.h"
