@@ -126,7 +126,7 @@ static int put_dialog(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
     if (cc == MQCC_FAILED) {
         EngMQErrorText(text, sizeof text, "Error opening queue", qm, queue, rc);
         window_text(rq, text);
-        return 0;
+        return MQEEndsConnection(rc) ? rc : 0;
     }
     pmo.Options = (rq->syncpoint ? MQPMO_SYNCPOINT : MQPMO_NO_SYNCPOINT) |
                   (rq->asynchronous ? MQPMO_ASYNC_RESPONSE : 0) | (pmo.Options & MQPMO_SCOPE_QMGR);
@@ -166,8 +166,11 @@ static int put_dialog(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
         window_text(rq, text);
     }
     EngSetStatus(rq->location, 0, LS_CANTSEND);
+    MQLONG failed = rc;
     t->MQCLOSE(h, &q, MQCO_NONE, &cc, &rc);
-    return 0;
+    /* a connection MQ ended ends the thread, as a command's does: the
+       next request connects again */
+    return MQEEndsConnection(failed) ? failed : 0;
 }
 
 /* ---- commands, monitor messages and replies ---- */

@@ -211,13 +211,25 @@ TEST_F(EngineTest, PutDialogRequests)
     EXPECT_EQ(Main.Texts(FM_TEXT)[4].rfind("Error opening queue 'QM1/NO.SUCH.Q' RC(2085)", 0), 0u);
     EXPECT_TRUE(MQEState(&r->putThread) & TS_RUNNING);
 
+    /* a put that breaks the connection: told so, and the next put goes
+       on a connection made again */
+    Rec.Break("MQPUT", "APP.Q");
+    t = PutRequest("QM1", "APP.Q", 1, 0);
+    ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("b"), &t), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 6; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[5], std::string("Error putting to queue 'QM1/APP.Q' RC(2009) ") + MQReasonText(2009) +
+                                          " (0 of 1 message put)");
+    ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("c"), &t), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 7; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[6].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[6];
+
     /* a location that cannot connect: its window is told why, not left
        waiting (the request went with the connection attempt) */
     QMS *gone = Location("QMGONE");
     t = PutRequest("QMGONE", "APP.Q", 1, 0);
     ASSERT_EQ(Post(gone, TRF_MSGINFO, Bytes("w"), &t), 0);
-    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 6; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[5],
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 8; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[7],
               std::string("Not connected to queue manager 'QMGONE' RC(2059) ") + MQReasonText(2059));
 }
 
