@@ -80,8 +80,10 @@ static uint32_t next_timeout(QMS *r, MQELOC *e)
     return 900000;
 }
 
-/* A kind-6 request: the control block gets the connection. */
-static void load_unload(QMS *r, ThreadRequest *request, void *block)
+/* A kind-6 request: the control block gets the connection.  Its failure
+ * when MQ ended the connection (the thread then ends, as with a command's
+ * put, so that the next request connects again), else 0. */
+static int load_unload(QMS *r, ThreadRequest *request, void *block)
 {
     MQELockConnection(r, MQE_PUTSIDE);
     MQIEntryTable *table;
@@ -92,11 +94,13 @@ static void load_unload(QMS *r, ThreadRequest *request, void *block)
         head->hConn = h;
         head->data = head + 1;
     }
+    int rc = 0;
     if (MQEHooks.loadUnload)
-        MQEHooks.loadUnload(r, request, block);
+        rc = MQEHooks.loadUnload(r, request, block);
     else
         SendErrorText(request->resultWindow, "Load and unload are not available in this build");
     MQEUnlockConnection(r, MQE_PUTSIDE);
+    return MQEEndsConnection(rc) ? rc : 0;
 }
 
 /* A request the thread could not carry out for want of a connection:
@@ -144,10 +148,11 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
         *reason = rc;
         return rc != 0;
     }
-    if (kind == TRK_LOADUNLOAD)
-        load_unload(r, request, block);
+    int ended = kind == TRK_LOADUNLOAD ? load_unload(r, request, block) : 0;
+    if (ended)
+        *reason = ended;
     CSFreeMemAndClear(&block);
-    return 0;
+    return ended != 0;
 }
 
 /* The end: the request queue goes with the state, under the threads lock,

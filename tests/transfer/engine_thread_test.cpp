@@ -90,13 +90,28 @@ TEST_F(Transfer, MoveOnThePutThreadAndADeleteOnTheSameLocation)
     EXPECT_EQ(DepthOf("Q2"), 1500);
     EXPECT_EQ(DepthOf("Q1"), 499);
 
+    /* a move cut off by a broken connection: told so, what it committed
+       stays moved, and the next one goes on a connection made again */
+    Rec.Break("MQGET", "Q1", 10);
+    DROPT *broken = move();
+    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_KIND | TRF_MSGINFO, &request, nullptr, broken, sizeof *broken), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 2; }));
+    EXPECT_NE(Main.Texts(FM_TEXT)[1].find("RC(2009)"), std::string::npos) << Main.Texts(FM_TEXT)[1];
+    EXPECT_EQ(DepthOf("Q1"), 499);
+    DROPT *after = move();
+    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_KIND | TRF_MSGINFO, &request, nullptr, after, sizeof *after), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 3; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[2].rfind("Completed: 499 Messages", 0), 0u) << Main.Texts(FM_TEXT)[2];
+    EXPECT_EQ(DepthOf("Q2"), 1999);
+    EXPECT_EQ(DepthOf("Q1"), 0);
+
     /* the same request where no transfer is wired: the window is told, nothing moves */
     MQEHooks.loadUnload = nullptr;
     DROPT *again = move();
     ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_KIND | TRF_MSGINFO, &request, nullptr, again, sizeof *again), 0);
-    ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 2; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[1], "Load and unload are not available in this build");
+    ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 4; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[3], "Load and unload are not available in this build");
     EXPECT_EQ(Main.messages.back().window, window);
-    EXPECT_EQ(DepthOf("Q2"), 1500);
-    EXPECT_EQ(DepthOf("Q1"), 499);
+    EXPECT_EQ(DepthOf("Q2"), 1999);
+    EXPECT_EQ(DepthOf("Q1"), 0);
 }
