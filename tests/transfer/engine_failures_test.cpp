@@ -78,14 +78,10 @@ TEST_F(Transfer, RefusedPutsBackOutAndLoseNothing)
     std::string file = TempFile("units.drask", WriteMessages({TextMessage("first"), TextMessage("second"),
                                                                TextMessage("third"), TextMessage("fourth")}, 0));
     uint8_t key[24] = "units of two";
-    PROGRESS *p = ProgCreate(nullptr, key, "Loading messages");
-    ASSERT_NE(p, nullptr);
-    ProgAddRef(p);                                 /* the run's */
-    DROPT *o = Block();
-    strcpy(o->inFile, file.c_str());
-    strcpy(o->targetQ, "Q2");
+    PROGRESS *p;
+    DROPT *o = LoadBlock(file, "Q2", key, &p);
+    ASSERT_NE(o, nullptr);
     o->commitInterval = 2;
-    o->progress = p;
     Rec.Fail("MQPUT", "Q2", MQRC_Q_FULL, 1, 3);
     EXPECT_EQ(Run(o), MQRC_Q_FULL);
     EXPECT_EQ(DepthOf("Q2"), 2);

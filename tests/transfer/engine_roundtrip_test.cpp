@@ -127,13 +127,9 @@ TEST_F(Transfer, AnEmptyFileLoadsNoMessagesAndCompletes)
         SCOPED_TRACE(serial);
         std::string file = TempFile("empty" + std::to_string(serial++) + ".drask", text);
         key[20] = (uint8_t)serial;
-        PROGRESS *p = ProgCreate(nullptr, key, "Loading messages");
-        ASSERT_NE(p, nullptr);
-        ProgAddRef(p);                             /* the run's */
-        DROPT *o = Block();
-        strcpy(o->inFile, file.c_str());
-        strcpy(o->targetQ, "Q2");
-        o->progress = p;
+        PROGRESS *p;
+        DROPT *o = LoadBlock(file, "Q2", key, &p);
+        ASSERT_NE(o, nullptr);
         EXPECT_EQ(Run(o), 0) << LastText();
         EXPECT_EQ(LastText(), "Completed: 0 Messages (0 Bytes) written");
         EXPECT_EQ(Rec.Count("MQBACK"), 0u);

@@ -50,6 +50,20 @@ DROPT *Transfer::Block(void)
     return o;
 }
 
+DROPT *Transfer::LoadBlock(const std::string &file, const char *queue, const uint8_t key[24], PROGRESS **progress)
+{
+    PROGRESS *p = ProgCreate(nullptr, key, "Loading messages");
+    *progress = p;
+    if (!p)
+        return nullptr;
+    ProgAddRef(p);                                 /* the run's */
+    DROPT *o = Block();
+    strcpy(o->inFile, file.c_str());
+    strcpy(o->targetQ, queue);
+    o->progress = p;
+    return o;
+}
+
 int Transfer::Run(DROPT *o)
 {
     DRASKTHREAD thread = {nullptr, this, send_text, ask};

@@ -21,6 +21,10 @@ public:
     void TearDown() override;
     /* A block on the test's connection (freed by Run). */
     DROPT *Block(void);
+    /* A block that loads a file to a queue, with a progress record of its
+     * own titled "Loading messages" (the run's reference taken: the test
+     * releases its own); null without storage. */
+    DROPT *LoadBlock(const std::string &file, const char *queue, const uint8_t key[24], PROGRESS **progress);
     /* Runs it as the put thread would: the result code. */
     int Run(DROPT *o);
     /* A message put with set-all context (md as given) or default context. */
