@@ -743,12 +743,18 @@ static void run_user_command(QMS *r, const char *command)
         CSFreeMem(error);
 }
 
-QMS *LocSetStatus(QMS *r, uint32_t set, uint32_t clear, int force)
+/* A change asked with a condition is made only when the condition still
+ * holds under the lock; otherwise nothing changes and nothing runs. */
+static QMS *set_status(QMS *r, uint32_t set, uint32_t clear, int force, int (*still)(const QMS *))
 {
     if (!r)
         return r;
     /* workers change the word too: each change is made under the lock */
     store_lock();
+    if (still && !still(r)) {
+        store_unlock();
+        return r;
+    }
     uint32_t old = r->status;
     uint32_t now = (old | set) & ~clear;
     int change = now != old;
@@ -780,6 +786,16 @@ QMS *LocSetStatus(QMS *r, uint32_t set, uint32_t clear, int force)
     if (change)
         HOOK(repaint, 128);
     return r;
+}
+
+QMS *LocSetStatus(QMS *r, uint32_t set, uint32_t clear, int force)
+{
+    return set_status(r, set, clear, force, nullptr);
+}
+
+QMS *LocSetStatusIf(QMS *r, uint32_t set, uint32_t clear, int (*still)(const QMS *))
+{
+    return set_status(r, set, clear, 0, still);
 }
 
 int LocMarkChanged(QMS *r)

@@ -63,6 +63,10 @@ QMS *LocFindByNames(const char *qmName, const char *secondName);
 void LocTouch(QMS *record);
 QMS *LocRingLatest(QMS *record);
 QMS *LocSetStatus(QMS *record, uint32_t set, uint32_t clear, int force);
+/* The same change, made only if still(record), asked under the store's
+ * lock, holds: a status decided earlier, outside the lock, is not set
+ * after what it was decided on has changed. */
+QMS *LocSetStatusIf(QMS *record, uint32_t set, uint32_t clear, int (*still)(const QMS *));
 int LocMarkChanged(QMS *record);
 void LocSetDefaultLevel(QMS *record, uint32_t changed);
 void LocSetCapabilities(QMS *record, int32_t platform, int32_t level, uint32_t qsg);

@@ -58,6 +58,14 @@ struct TimerAsk {
 static thread_local std::vector<TimerAsk> *heldAsks;   /* the pass's, while it holds the store */
 static std::vector<TimerAsk> keptAsks;    /* the room of the last pass, taken under the store */
 
+/* whether the last monitor message is still unanswered: an answer that
+ * came after the pass let go of the store has cleared the status the
+ * pass's ask would set */
+static int unanswered(const QMS *r)
+{
+    return r->monitorSent > r->monitorAnswered;
+}
+
 static void run_ask(const TimerAsk &a)
 {
     const LOCTIMERHOOKS *t = &locTimerHooks;
@@ -85,7 +93,7 @@ static void run_ask(const TimerAsk &a)
         update_row(a.r);
         break;
     case ASK_NORESPONSE:
-        LocSetStatus(a.r, LS_NORESPONSE, 0, 0);
+        LocSetStatusIf(a.r, LS_NORESPONSE, 0, unanswered);
         break;
     }
 }

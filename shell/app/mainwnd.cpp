@@ -7,6 +7,7 @@
 #include "shellwork.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cfgfile.h"
 #include "cmddlg.h"
@@ -64,12 +65,20 @@ static int own_message(UINT msg)
  * the main window, goes to the main window, which by now is another
  * frame's (FrameUnlink hands it on first), in the order they came.  One
  * that cannot be queued there is handled there at once; with no main
- * window left (the program ends) a block is released. */
+ * window left (the program ends) a block is released.  A peek by window
+ * also takes what was posted to the frame's child windows (a pane's
+ * texts and lists, whose numbers the frame's share): those are posted
+ * back to their own window, to be taken there or to go with it. */
 static void hand_over_queued(HWND hwnd)
 {
     HWND main = Shell.mainWindow != hwnd && IsWindow(Shell.mainWindow) ? Shell.mainWindow : nullptr;
+    std::vector<MSG> children;
     MSG msg;
     while (PeekMessageA(&msg, hwnd, FRM_FIRST, FRM_LAST, PM_REMOVE)) {
+        if (msg.hwnd != hwnd) {
+            children.push_back(msg);
+            continue;
+        }
         void (*release)(void *) = release_of(msg.message);
         if (!own_message(msg.message) && main) {
             if (!PostMessageA(main, msg.message, msg.wParam, msg.lParam))
@@ -78,6 +87,8 @@ static void hand_over_queued(HWND hwnd)
             release((void *)msg.lParam);
         }
     }
+    for (const MSG &m : children)
+        PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 int ShellPostBlock(HWND window, UINT msg, WPARAM wp, void *block)

@@ -315,36 +315,55 @@ TEST_F(Timer, MonitorStatusAndSlaveMark)
     EXPECT_FALSE(r->status & LS_SLAVE);
 }
 
-/* A location whose 'no response' status is already set is not asked it
- * again: the ask would run once the pass let go of the store, after an
- * answer that came meanwhile had cleared the status (here in the asks of
- * the location before it), and would set it again for good. */
+/* An answer that lands after the pass let go of the store, before its
+ * asks run (here in the asks of the location before it), stands: a
+ * location whose 'no response' status is already set is not asked it
+ * again, and one whose status the pass asked to set keeps it clear, as
+ * the ask finds the message answered. */
 QMS *answering;
 
 TEST_F(Timer, AnAnswerDuringThePassAsksStands)
 {
-    Prf.opt1 |= 0x1;
-    Prf.chstype = 2;
-    LOCTIMERHOOKS t = *LocTimerHooks();
-    t.requestRefresh = [](void *, QMS *, uint32_t bits, const char *, int wait) {
-        record("refresh", bits, wait);
-        LocSetStatus(answering, 0, LS_NORESPONSE, 0);   /* as the monitor's answer does */
-        answering->monitorAnswered = LocNow();
-        return 1;
+    struct {
+        uint32_t preset;
+        std::vector<std::string> calls;
+    } const runs[] = {
+        { LS_NORESPONSE, { "refresh 4/1", "row", "monitor", "row" } },
+        { 0, { "refresh 4/1", "monitor", "row" } },
     };
-    LocSetTimerHooks(&t);
-    add("A", [](QMS *r) { connect(r); });               /* polled: its refresh comes first */
-    answering = add("B", [](QMS *r) {
-        r->status |= LS_NORESPONSE;
-        r->monitorAnswered = NOW - 100;
-        r->monitorSent = NOW - 15;
-    });
-    LocTimerTick(NOW);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{ "refresh 4/1", "row", "monitor", "row" }));
-    EXPECT_EQ(answering->status & LS_NORESPONSE, 0u);
-    LocTimerTick(NOW + 1);
-    EXPECT_EQ(answering->status & LS_NORESPONSE, 0u);
-    EXPECT_EQ(LocCounts.inError, 0);
+    for (const auto &run : runs) {
+        SetUp();
+        Prf.opt1 |= 0x1;
+        Prf.chstype = 2;
+        LOCTIMERHOOKS t = *LocTimerHooks();
+        t.requestRefresh = [](void *, QMS *, uint32_t bits, const char *, int wait) {
+            record("refresh", bits, wait);
+            answering->monitorAnswered = LocNow();          /* as the monitor's answer does */
+            LocSetStatus(answering, 0, LS_NORESPONSE, 0);
+            return 1;
+        };
+        LocSetTimerHooks(&t);
+        int fails = 0;
+        LOCHOOKS h = *LocHooks();
+        h.context = &fails;
+        h.runCommand = [](void *c, QMS *, const char *, char **) { ++*(int *)c; return 0; };
+        LocSetHooks(&h);
+        add("A", [](QMS *r) { connect(r); });               /* polled: its refresh comes first */
+        answering = add("B", [&run](QMS *r) {
+            r->status |= run.preset;
+            r->monitorAnswered = NOW - 100;
+            r->monitorSent = NOW - 15;
+            strcpy(r->failCommand, "fail.cmd");
+        });
+        LocTimerTick(NOW);
+        EXPECT_EQ(rec.calls, run.calls) << run.preset;
+        EXPECT_EQ(answering->status & LS_NORESPONSE, 0u) << run.preset;
+        EXPECT_EQ(fails, 0) << run.preset;
+        LocTimerTick(NOW + 1);
+        EXPECT_EQ(answering->status & LS_NORESPONSE, 0u) << run.preset;
+        EXPECT_EQ(LocCounts.inError, 0) << run.preset;
+        TearDown();
+    }
 }
 
 /* A pass run inside another's asks (a hook that lets the timer in) holds

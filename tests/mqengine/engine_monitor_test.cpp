@@ -56,7 +56,9 @@ TEST_F(AgentTest, ARoundTripMeasuresTheResponseTime)
     ASSERT_EQ(PostMonMsg(r, 0), 0);
     EXPECT_EQ(MonOutstanding(), 1);
     seen = true;
-    ASSERT_TRUE(WaitFor([r] { return r->monitorCount == 1; }));
+    /* the measurement is booked whole once the answer is no longer
+       outstanding: the count comes first, the times after it */
+    ASSERT_TRUE(WaitFor([r] { return r->monitorCount == 1 && MonOutstanding() == 0; }));
     auto puts = Rec.Of("MQPUT", MQELocOf(r)->replyQ);
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].data[0], 'm');
@@ -66,8 +68,7 @@ TEST_F(AgentTest, ARoundTripMeasuresTheResponseTime)
     EXPECT_GT(s.lastTime, 0);
     EXPECT_EQ(s.totalMs, (int64_t)s.lastResponse);
     EXPECT_GT(s.lastSent, 0);
-    EXPECT_TRUE(WaitFor([r] { return !(r->status & LS_NORESPONSE) && (r->status & LS_MONITORED); }));
-    EXPECT_EQ(MonOutstanding(), 0);
+    EXPECT_TRUE(!(r->status & LS_NORESPONSE) && (r->status & LS_MONITORED));
     /* a test record: sent with its kind only, clears the monitor bits */
     r->status |= LS_SLAVE | LS_MONITORED;
     ASSERT_EQ(PostMonMsg(r, 1), 0);
@@ -84,12 +85,11 @@ TEST_F(AgentTest, ALoopLocationSendsAnswersAndNeverTests)
     EXPECT_EQ(PostMonMsg(r, 1), 0);
     EXPECT_EQ(MonOutstanding(), 0);
     ASSERT_EQ(PostMonMsg(r, 0), 0);
-    ASSERT_TRUE(WaitFor([r] { return r->monitorCount == 1; }));
+    ASSERT_TRUE(WaitFor([r] { return r->monitorCount == 1 && MonOutstanding() == 0; }));
     auto puts = Rec.Of("MQPUT", reply);
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].data[0], 'r');
     EXPECT_EQ(Trim(puts[0].md.ReplyToQ, 48), r->secondName);
-    EXPECT_EQ(MonOutstanding(), 0);
     EXPECT_EQ(MonStatsOf(r).lastResponse, (uint32_t)r->monitorTotalMs);
 }
 
@@ -113,8 +113,9 @@ TEST_F(AgentTest, AnotherQueueManagersRecordMakesItsLocationAndIsAnswered)
     EXPECT_EQ(answer.md.Persistence, MQPER_NOT_PERSISTENT);
     EXPECT_EQ(Trim(answer.md.ReplyToQ, 48), MQELocOf(r)->replyQ);
     EXPECT_EQ(Trim(answer.md.ReplyToQMgr, 48), "QM1");
-    ASSERT_TRUE(WaitFor([made] { return made->monitorCount == 1; }));
-    EXPECT_EQ(made->monitorTotalMs, 250);          /* the sender's own measurement */
+    /* booked after its count: the sender's own measurement */
+    ASSERT_TRUE(WaitFor([made] { return made->monitorTotalMs == 250; })) << made->monitorTotalMs;
+    EXPECT_EQ(made->monitorCount, 1);
     EXPECT_TRUE(made->status & LS_MONITORED);
     /* the same names again: the same location, an answer through the kept handle */
     Put("QM1", MQELocOf(r)->replyQ, Record('m', 120, 6, 300), &md);
@@ -213,6 +214,7 @@ TEST_F(AgentTest, TheMonitorCounterIsSafeAcrossThreads)
     const int rounds = 40;
     for (int i = 0; i < rounds; i++)
         ASSERT_EQ(PostMonMsg(r, 0), 0);
-    ASSERT_TRUE(WaitFor([r] { return r->monitorCount == rounds; }));
-    EXPECT_EQ(MonOutstanding(), 0);
+    /* each answer counted, then taken off the outstanding ones */
+    ASSERT_TRUE(WaitFor([r] { return r->monitorCount == rounds && MonOutstanding() == 0; }))
+        << r->monitorCount << " counted, " << MonOutstanding() << " outstanding";
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "cs.h"
 #include "progress.h"
@@ -504,7 +505,16 @@ TEST_F(AgentTest, ASecondQueueManagerAsTargetIsCommittedFirst)
         return Run(r1, Pcf(MYCMD_MOVE_MSGS).Str(MQCA_Q_NAME, "APP.Q").Str(MYPCFA_TARGET_Q, "REMOTE.Q")
                            .Str(MYPCFA_TARGET_QM, qm).Int(MYPCFA_DIALOG_QUALIFIER, 0x8 | 0x2000))[0];
     };
+    /* the action waits for QM2's connection in engine time, which passes
+       only once the put side is set up: a slow connection is not taken
+       for one that failed */
+    Clock.Manual();
+    std::thread setUp([r2] {
+        WaitFor([r2] { return (MQEState(&r2->putThread) & TS_SETUP) != 0; });
+        Clock.Thaw();
+    });
     PcfPart p = move("QM2");
+    setUp.join();
     EXPECT_EQ(p.Text(), "4 messages moved");
     EXPECT_EQ(p.Str(MYCA_ACTION_TARGET_QM), "QM2");
     EXPECT_EQ(Browse("QM2", "REMOTE.Q").size(), 4u);

@@ -106,10 +106,8 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
     EXPECT_EQ(gets[1].length, 10000);
     EXPECT_EQ(gets[1].rc, 0);
 
-    /* the commands run under the user the queue manager filled in */
     std::vector<MQCall> puts = Rec.Of("MQPUT", e->replyQ);
     ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(std::string(e->userIdentifier, 12), std::string(puts[0].md.UserIdentifier, 12));
     EXPECT_EQ(puts[0].md.MsgType, MQMT_REQUEST);
     EXPECT_EQ(puts[0].md.Expiry, MQEI_UNLIMITED);
     EXPECT_EQ(Trim(puts[0].md.ReplyToQ, 48), e->replyQ);
@@ -120,8 +118,14 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
     /* its end told to the main window after its state is cleared */
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->getThread) == 0 && Main.Count(FM_GET_ENDED, r) > 0; }));
     EXPECT_EQ(Main.Count(FM_GET_ENDED, r), 1u);
-    EXPECT_EQ(Rec.Of("MQPUT", e->replyQ).back().md.Expiry, 150);
+    puts = Rec.Of("MQPUT", e->replyQ);
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[1].md.Expiry, 150);
     EXPECT_TRUE(MQEState(&r->putThread) & TS_CONNECTED);
+    /* the commands run under the user the queue manager filled in, which
+       the put thread keeps once a command's put has returned: read once
+       it has gone on to its next request, the stop's put */
+    EXPECT_EQ(std::string(e->userIdentifier, 12), std::string(puts[0].md.UserIdentifier, 12));
 }
 
 TEST_F(EngineTest, NoUncommittedLimitMeansOneHundred)

@@ -394,14 +394,33 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
 
 /* A location's end report, taken from the main frame's queue, posted
  * again by a worker through the engine's port as the frame's tree goes:
- * a report posted while the main window changes hands. */
+ * a report posted while the main window changes hands.  A text posted to
+ * the tree itself, in the frame's numbers, is counted where it goes: to
+ * the tree (taken by it, or still queued for it as it goes) or to the
+ * main window. */
 static QMS *lateEnd;
+static const WPARAM treeText = 0x7e7;
+static int treeTexts, mainTexts;
+static WNDPROC mainProc;
 
 static LRESULT CALLBACK ReportsAsTreeGoes(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
+    MSG queued;
+    if (msg == WM_DESTROY && PeekMessageA(&queued, w, FM_TEXT, FM_TEXT, PM_REMOVE) && queued.hwnd == w &&
+        queued.wParam == treeText)
+        treeTexts++;
+    if (msg == FM_TEXT && wp == treeText)
+        treeTexts++;
     if (msg == WM_DESTROY && lateEnd)
         std::thread([] { MQEPostFrame(nullptr, FM_PUT_ENDED, 0, lateEnd, 0); }).join();
     return CallWindowProcA(treeProc, w, msg, wp, lp);
+}
+
+static LRESULT CALLBACK CountsTreeTexts(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == FM_TEXT && wp == treeText)
+        mainTexts++;
+    return CallWindowProcA(mainProc, w, msg, wp, lp);
 }
 
 /* The main frame closed while a second lives: the second becomes the main
@@ -410,7 +429,8 @@ static LRESULT CALLBACK ReportsAsTreeGoes(HWND w, UINT msg, WPARAM wp, LPARAM lp
  * taken by the new one: an error is shown; a location's connect report
  * starts its get thread, which reads the answer to the first refresh (the
  * command level); a connected single-connection location deleted goes
- * with its end report. */
+ * with its end report.  What was queued for the closed frame's child
+ * windows stays theirs. */
 TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
 {
     FrameWords *first = AppMain();
@@ -436,6 +456,9 @@ TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
     ASSERT_EQ(StartPutThread(hand), 0);
     ASSERT_TRUE(ReportQueued(first, hand));
     Boxes().clear();
+    treeTexts = mainTexts = 0;
+    mainProc = (WNDPROC)SetWindowLongPtrA(second->window, GWLP_WNDPROC, (LONG_PTR)CountsTreeTexts);
+    ASSERT_TRUE(PostMessageA(first->tree, FM_TEXT, treeText, 0));
     ASSERT_TRUE(ShellPostBlock(old, FRM_OPERROR, 0, ErrorBlock(1, "Handed over")));
     CloseFrame(FrameOf(old));
     lateEnd = nullptr;
@@ -445,6 +468,9 @@ TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
     ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
     EXPECT_EQ(Boxes()[0].text, "Handed over");
     EXPECT_EQ(Boxes()[0].caption, "Ravolt - Operational error");
+    EXPECT_EQ(treeTexts, 1);
+    EXPECT_EQ(mainTexts, 0);                      /* handed over, it came before the error */
+    SetWindowLongPtrA(second->window, GWLP_WNDPROC, (LONG_PTR)mainProc);
     EXPECT_TRUE(PumpUntil([&] { return (hand->getThread.state & QMSTHREAD_RUNNING) && hand->commandLevel == 940; }))
         << "get thread " << hand->getThread.state << ", command level " << hand->commandLevel;
     EXPECT_TRUE(PumpUntil([&] { return !LocFind("RAVOLT.ONE") && !FindLine(second, "RAVOLT.ONE"); }));
