@@ -237,13 +237,15 @@ TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotToldAndEnds)
     ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
     ASSERT_EQ(EndPutThread(r, 1), 0);
     ASSERT_EQ(StartGetThread(r), 0);
-    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->getThread) == 0; })) << "get state " << MQEState(&r->getThread);
+    /* each side's end is told to the main window after its state is cleared */
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->getThread) == 0 && Main.Count(FM_GET_ENDED, r) > 0; }))
+        << "get state " << MQEState(&r->getThread);
     EXPECT_EQ(Rec.Of("MQOPEN", "APP.REPLY").size(), 2u);      /* both sides had it */
     EXPECT_EQ(Rec.Count("MQGET", "APP.REPLY"), 0u);
     EXPECT_EQ(Main.Count(FM_GET_CONNECTED, r), 0u);
     EXPECT_EQ(Main.Count(FM_GET_ENDED, r), 1u);
     *go = true;
-    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) > 0; }));
     EXPECT_EQ(Main.Count(FM_PUT_ENDED, r), 1u);
 }
 
