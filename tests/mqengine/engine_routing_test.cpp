@@ -219,6 +219,8 @@ TEST_F(EngineTest, PutDialogRequests)
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 6; }));
     EXPECT_EQ(Main.Texts(FM_TEXT)[5], std::string("Error putting to queue 'QM1/APP.Q' RC(2009) ") + MQReasonText(2009) +
                                           " (0 of 1 message put)");
+    /* (a request queued before the thread has ended goes unsent with it) */
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) == 1; }));
     ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("c"), &t), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 7; }));
     EXPECT_EQ(Main.Texts(FM_TEXT)[6].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[6];

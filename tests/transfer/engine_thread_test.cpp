@@ -98,6 +98,8 @@ TEST_F(Transfer, MoveOnThePutThreadAndADeleteOnTheSameLocation)
     ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 2; }));
     EXPECT_NE(Main.Texts(FM_TEXT)[1].find("RC(2009)"), std::string::npos) << Main.Texts(FM_TEXT)[1];
     EXPECT_EQ(DepthOf("Q1"), 499);
+    /* (a request queued before the thread has ended goes unsent with it) */
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) == 1; }));
     DROPT *after = move();
     ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_KIND | TRF_MSGINFO, &request, nullptr, after, sizeof *after), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 3; }));
