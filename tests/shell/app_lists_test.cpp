@@ -382,6 +382,7 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
         } clock;
         const int64_t t = CSGetCurrentTime();
         SetClock(t);
+        ASSERT_TRUE(AppSettled());                 /* the fault meets the console's command, no other */
         StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
         type("DISPLAY QLOCAL(DEMO.REPLY)", true);
         ASSERT_TRUE(PumpUntil([d] { return (d->markFlags & DM_REQUEST_SENT) && d->commandsWaiting == 1; }));
@@ -1180,6 +1181,7 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
           } },
         { 180, "a Queue Manager dialog of whose two requests one goes unanswered",
           [&] {
+              AppSettled();                          /* the fault meets the dialog's request, no other */
               StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
               FrameCommand(f, IDM_QMGR);
               PumpAll();
@@ -1190,6 +1192,18 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
           [&] { return qmgr && Status(qmgr) == "Status refreshed" && (qmgr->markFlags & DM_REQUEST_SENT); } },
         { 186, "is told after five seconds, the other's answer notwithstanding", nullptr,
           [&] { return Status(qmgr) == "No response from Command Server"; } },
+        { 190, "a refresh that the command server takes only later",
+          [&] {
+              AppSettled();
+              StandInFault(MQSIM_COMMAND_SERVER, 1, MQSIM_CMDSERVER_STOPPED);
+              SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
+          },
+          [&] { return (queues->markFlags & DM_REQUEST_SENT) && queues->commandsWaiting == 1; } },
+        { 196, "is told unanswered after five seconds", nullptr,
+          [&] { return Status(queues) == "No response from Command Server"; } },
+        { 197, "and its answer, when it comes, replaces the notice",
+          [] { StandInFault(MQSIM_COMMAND_SERVER, 0, MQSIM_CMDSERVER_STOPPED); },
+          [&] { return Status(queues) == "Display refreshed" && !queues->commandsWaiting; } },
     };
     for (const Step &s : steps) {
         SetClock(t + s.clock);
