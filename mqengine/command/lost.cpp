@@ -16,7 +16,6 @@
  * message parameter. */
 #define LOST_AREA 700
 
-
 /* The error reply of the record's request (of its key, which names the
  * console's command; null: the record's own). */
 static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const char *text)
@@ -38,10 +37,7 @@ static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const cha
     MQMD md = {MQMD_DEFAULT};
     md.MsgType = MQMT_REPLY;
     memcpy(md.Format, "MQADMIN ", 8);
-    if (key)
-        memcpy(md.MsgId, key, sizeof r->key);
-    else
-        memcpy(md.MsgId, &r->key, sizeof r->key);
+    memcpy(md.MsgId, key ? key : (const uint8_t *)&r->key, sizeof r->key);
     ProcessHeld(r->location, 0, r, &md, pp.message, (uint32_t)pp.position);
 }
 
