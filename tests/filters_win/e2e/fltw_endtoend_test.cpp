@@ -29,7 +29,8 @@ int RecordRun(void *ctx, QMS *location, DialogWords *d, PCFROW *row, const char 
     return Installed(ctx, location, d, row, text, error);
 }
 
-/* The processes this program started that still run. */
+/* The command processes this program started that still run (not the
+ * desktop's process, which the first window of a Wine session starts). */
 int Children(void)
 {
     HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -38,7 +39,7 @@ int Children(void)
     int n = 0;
     PROCESSENTRY32 p = { sizeof p };
     for (BOOL more = Process32First(all, &p); more; more = Process32Next(all, &p))
-        n += p.th32ParentProcessID == GetCurrentProcessId();
+        n += p.th32ParentProcessID == GetCurrentProcessId() && !_stricmp(p.szExeFile, "cmd.exe");
     CloseHandle(all);
     return n;
 }
