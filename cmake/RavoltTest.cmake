@@ -62,8 +62,10 @@ function(ravolt_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
+  # A failing test prints only its failures: a long run's output is
+  # read for them, and a cut one still holds them.
   set(env "TZ=UTC" "RAVOLT_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-          "RAVOLT_SAMPLES=${CMAKE_SOURCE_DIR}/../shared/samples")
+          "RAVOLT_SAMPLES=${CMAKE_SOURCE_DIR}/../shared/samples" "GTEST_BRIEF=1")
   if(T_DISPLAY)
     list(APPEND env "RAVOLT_NEEDS_DISPLAY=1")
   endif()
