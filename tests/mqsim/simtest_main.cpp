@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #ifdef _WIN32
@@ -231,11 +232,12 @@ MQLONG Sim::Get(MQHCONN h, MQHOBJ o, std::string *data, MQLONG options, MQMD *md
         gmo = &dgmo;
         gmo->Options = options;
     }
-    std::string buf((size_t)bufLen, '\0');
+    /* left unfilled: the buffer is often a megabyte for a short reply */
+    std::unique_ptr<char[]> buf(new char[bufLen > 0 ? (size_t)bufLen : 1]);
     MQLONG len = 0, cc, rc;
-    MQGET(h, o, md ? md : &dmd, gmo, bufLen, &buf[0], &len, &cc, &rc);
+    MQGET(h, o, md ? md : &dmd, gmo, bufLen, buf.get(), &len, &cc, &rc);
     if (data)
-        *data = buf.substr(0, (size_t)(len < bufLen ? len : bufLen));
+        data->assign(buf.get(), (size_t)(len < 0 ? 0 : len < bufLen ? len : bufLen));
     return rc;
 }
 
