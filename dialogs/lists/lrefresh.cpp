@@ -202,18 +202,57 @@ static void Refresh(DialogWords *d, const PCFCHECKHOOKS *h)
         PCFPost(d->window, PCF_WM_COMMAND, PCFID_DEFAULT, 0);
 }
 
+/* When the dialog's last request was put (under lock 5: the put thread
+ * sets it), and whether one of its requests still waits to be put. */
+static int64_t LastPut(DialogWords *d, int *queued)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    int64_t sent = d->requestSent;
+    *queued = d->commandsQueued != 0;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    return sent;
+}
+
+/* A list that its queue manager left unanswered is asked again a minute
+ * after it was told so (step 5 asks it); the title no longer says it
+ * waits meanwhile. */
+#define SILENT_ASK_AGAIN 60
+
+static void AskAgain(DialogWords *d, PCFLISTREQ *r, int64_t now, const PCFCHECKHOOKS *h)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    r->refreshFlags |= PCFLR_REFRESH_DUE;
+    r->refreshDue = now + SILENT_ASK_AGAIN - 1;
+    d->optionFlags |= DO_LISTS_WAIT;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    if (h && h->title)
+        h->title(h->context, d);
+}
+
+/* Its answer came after all: it is not asked again for the silence. */
+static void AnsweredLate(PCFLISTREQ *r)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    r->refreshFlags &= ~PCFLR_REFRESH_DUE;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
 /* Step 2: queue managers that stopped answering.  A background dialog
- * waits the configured time-out, any other a minute; the wait ends once
- * no list record expects answers. */
+ * waits the configured time-out, any other a minute, from its last put:
+ * a request still queued behind other work is not unanswered.  The wait
+ * ends once no list record expects answers. */
 static void Silent(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
 {
     int64_t configured = PcfListPrefs.responseTimeout ? PcfListPrefs.responseTimeout : 10;
     int64_t limit = (d->optionFlags & DO_BACKGROUND) ? configured : 60;
-    if (now - d->requestSent <= limit)
+    int queued;
+    if (now - LastPut(d, &queued) <= limit || queued)
         return;
     int rebuild = 0, expecting = 0;
     for (PCFLISTREQ *r = PCFFirstList(d); r; r = PCFNextList(d, r)) {
         if (!(r->state & PCFLR_OUTSTANDING)) {
+            if (r->flags & PCFLR_REPORTED)
+                AnsweredLate(r);
             r->flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
             continue;
         }
@@ -226,6 +265,7 @@ static void Silent(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
             snprintf(text, sizeof text, "Queue Manager '%s' not responding", r->location->qmName);
             PCFStatus(d, text, 4);
             r->flags |= PCFLR_REPORTED;
+            AskAgain(d, r, now, h);
         }
         if (!PcfListPrefs.keepRowsOnTimeout && (r->replyArea || r->rebuilt)) {
             ReleaseRefBlock(&r->replyArea);
@@ -279,14 +319,17 @@ static void Waiting(DialogWords *d, int64_t now)
 
 /* Step 6: the wait for the answers of the dialog's requests holds until
  * each has had one, whatever status came meanwhile (the answer of one of
- * two, say); one still unanswered 5 seconds after the request is told
- * once.  Its answer, when it comes, has the last word. */
+ * two, say); one still unanswered 5 seconds after its put is told once
+ * (none while one waits to be put).  Its answer, when it comes, has the
+ * last word. */
 static void Unanswered(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
 {
+    int queued;
+    int64_t sent = LastPut(d, &queued);
     CSLockGlobal(CSLOCK_DIALOGS);
     int waiting = d->commandsWaiting != 0;
     CSUnlockGlobal(CSLOCK_DIALOGS);
-    if (waiting && now <= d->requestSent + 5)
+    if (queued || (waiting && now <= sent + PCF_UNANSWERED_SECONDS))
         return;
     d->markFlags &= ~DM_REQUEST_SENT;
     if (!waiting)

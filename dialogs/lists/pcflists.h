@@ -400,8 +400,12 @@ struct PCFCHECKHOOKS {
     void (*autoExport)(void *ctx, DialogWords *dialog);
     void (*timesChanged)(void *ctx, DialogWords *dialog);       /* 11380 to its dialog */
     void (*show)(void *ctx, DialogWords *dialog);               /* the window shown */
+    void (*title)(void *ctx, DialogWords *dialog);              /* the title without " waiting..." */
 };
 void PCFCheckResponses(int64_t now, const PCFCHECKHOOKS *hooks);
+/* A dialog's request that no answer followed this long after its put is
+ * told unanswered ("No response from Command Server"). */
+#define PCF_UNANSWERED_SECONDS 5
 /* The list-record flags of the checks (QMSREQ); a record waiting to be
  * asked again is its refresh flag 8 (PCFLR_REFRESH_DUE) with its time. */
 #define PCFLR_REMOVE      0x2

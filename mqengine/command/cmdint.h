@@ -51,6 +51,8 @@ struct CMDLOC {
     uint32_t listLost;
     char listFailure[300];       /* what its first lost request said */
     uint32_t toldLost;           /* a refresh's failure is told at the location */
+    int64_t answerDelay;         /* seconds its queue manager took to answer last, or
+                                    was waited for in vain (CmdPatience) */
     /* the download */
     uint32_t downloadState;
     uint32_t generation;

@@ -82,10 +82,17 @@ struct IFCMD {
     uint32_t rowsReceived;       /* list rows of the current reply sequence */
     QMS *replyTo;                /* the location whose reply queue its replies come to,
                                     or null (the program's threads answer in process) */
-    int64_t heard;               /* seconds: its request went, or its last reply came */
+    int64_t heard;               /* seconds: its request was put, or its last reply came */
     uint32_t replyQueue;         /* the number of the reply queue it was put with; 0 not yet put */
     uint32_t lost;               /* ended without its reply: none is taken any more */
     uint32_t waiting;            /* counted in its dialog's commands waiting for a first answer */
+    uint32_t queued;             /* counted in its dialog's commands not yet put */
+    int64_t put;                 /* seconds: when its request was put; 0 not yet */
+    int64_t patience;            /* seconds a program command waits once put (0: the caller's) */
+    /* its reply queue went while a reply handler held it: the handler
+       that lets it go last ends it with this reason and text */
+    int32_t doomReason;
+    char doomText[200];
 };
 
 /* Adds a copy of a filled record to the in-flight list (tag "IFCMD2",
@@ -109,6 +116,11 @@ int IfcmdLetGo(IFCMD *record);
  * still waits for replies or is being processed (the dialog is then freed
  * when it ends). */
 int IfcmdDropDialog(DialogWords *dialog);
+/* The records of a dialog's entry whose requests were put before a time
+ * and that no reply answered yet (the entry is refreshed again, its
+ * dialog told of them): released, so that a reply that comes after finds
+ * none and no wait counts them. */
+void IfcmdGiveUp(DialogWords *dialog, PCFLISTREQ *entry, int64_t putBefore);
 /* The record of a dialog with a callback (the console's), or null. */
 IFCMD *IfcmdFind(DialogWords *dialog, IFCMDCALLBACK callback);
 /* The first record the match accepts (under lock 5), held like
@@ -122,8 +134,16 @@ int32_t IfcmdCount(void);
 /* The first record the match accepts that waits for its reply and that
  * no handler works on, taken to be ended without it: held, and (unless
  * kept) marked lost, so that a reply that comes after finds it no more.
- * Null when none. */
-IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context);
+ * Null when none.  With a text, a record the match accepts that a
+ * handler holds is doomed instead: the last handler to let it go ends
+ * it with the reason and text (CmdEndDoomed). */
+IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context, int32_t reason = 0,
+                     const char *doom = nullptr);
+/* Ends a doomed record that its last handler let go, held (lost.cpp). */
+void CmdEndDoomed(IFCMD *record, int32_t reason, const char *text);
+/* A first answer of a put request came: the location's answers are
+ * timed for the patience of its next program commands. */
+void CmdAnswered(IFCMD *record);
 /* The key of a record: origin, sequence, its address, time and serial. */
 void IfcmdMakeKey(IFCMD *record, uint16_t origin, uint32_t sequence);
 /* A new sequence block for two users; null without storage. */

@@ -400,6 +400,14 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
     uint32_t sequence = 1;
     if (d)
         d->statusFlags &= ~DS_UNTIL_REQUEST;
+    if (d && c->entry && (a->flags & PCFA_REFRESH)) {
+        /* refreshed again after the dialog told that an earlier request
+           got no answer (five seconds on) or that its queue manager is
+           silent: what those still wait for is given up, so that no wait
+           counts them for good */
+        IfcmdGiveUp(d, c->entry, CmdNow() - PCF_UNANSWERED_SECONDS);
+        c->entry->flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
+    }
     if (d && c->entry) {
         sequence = c->parts > 1 ? c->entry->sequence : ++c->entry->sequence;
         if (!sequence)

@@ -17,17 +17,29 @@ IFCMD *IfcmdAdd(const IFCMD *image, const char *tag)
     if (r) {
         r->heard = r->created;
         r->waiting = r->dialog && !r->keep;
+        r->queued = r->waiting && r->replyTo;     /* a put thread puts it */
         if (r->waiting)
             r->dialog->commandsWaiting++;
+        if (r->queued)
+            r->dialog->commandsQueued++;
     }
     CSUnlockGlobal(CSLOCK_DIALOGS);
     return r;
+}
+
+/* Under lock 5: the record no longer counts in its dialog as not yet put. */
+static void Unqueue(IFCMD *r)
+{
+    if (r->queued && r->dialog && r->dialog->commandsQueued)
+        r->dialog->commandsQueued--;
+    r->queued = 0;
 }
 
 /* Under lock 5: the record no longer counts in its dialog as waiting for
  * a first answer. */
 static void Unwait(IFCMD *r)
 {
+    Unqueue(r);
     if (r->waiting && r->dialog && r->dialog->commandsWaiting)
         r->dialog->commandsWaiting--;
     r->waiting = 0;
@@ -174,6 +186,18 @@ int IfcmdLetGo(IFCMD *r)
     CSLockGlobal(CSLOCK_DIALOGS);
     if (r->users)
         r->users--;
+    /* its reply queue went while it was held: ended now, as it would have
+       been had no handler held it */
+    if (!r->users && r->doomText[0] && !r->released && !r->lost && (!r->complete || r->keep)) {
+        char text[sizeof r->doomText];
+        memcpy(text, r->doomText, sizeof text);
+        r->doomText[0] = 0;
+        r->users++;
+        r->lost = !r->keep;
+        CSUnlockGlobal(CSLOCK_DIALOGS);
+        CmdEndDoomed(r, r->doomReason, text);
+        return 0;
+    }
     /* a kept record (the console's) goes with the handler once its
      * dialog has been closed, answered or not */
     int dialogGone = r->dialog && (r->dialog->stateFlags & DF_CLOSING);
@@ -209,6 +233,19 @@ int IfcmdDropDialog(DialogWords *d)
     return busy;
 }
 
+void IfcmdGiveUp(DialogWords *d, PCFLISTREQ *entry, int64_t putBefore)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    for (CSLISTELEM *e = InFlight.first, *next; e; e = next) {
+        next = e->next;
+        IFCMD *r = (IFCMD *)e;
+        if (r->dialog == d && r->entry == entry && r->waiting && r->put && r->put <= putBefore && !r->keep &&
+            !r->users && !r->complete && !r->released)
+            Release(r);
+    }
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
 IFCMD *IfcmdFind(DialogWords *dialog, IFCMDCALLBACK callback)
 {
     CSLockGlobal(CSLOCK_DIALOGS);
@@ -231,23 +268,51 @@ IFCMD *IfcmdHoldMatch(int (*match)(const IFCMD *, const void *), const void *con
     return (IFCMD *)e;
 }
 
-void CmdRequestPut(const uint8_t *key, uint32_t replyQueue)
+/* The wait for its answer starts at the put: a request queued behind
+ * other work has not yet been left unanswered, and its dialog's five
+ * seconds and minute count from here. */
+void CmdRequestPut(const uint8_t *key, uint32_t replyQueue, int64_t patience)
 {
     CMDKEY k;
     memcpy(&k, key, sizeof k);
+    int64_t now = CmdNow();
     CSLockGlobal(CSLOCK_DIALOGS);
     IFCMD *r = (IFCMD *)CSListContains(InFlight.first, (void *)(uintptr_t)k.reference);
-    if (r && r->key.created == k.created && r->key.serial == k.serial)
+    int same = r && r->key.created == k.created && r->key.serial == k.serial;
+    if (same)
         r->replyQueue = replyQueue;
+    if (same && !r->put) {
+        r->put = now;
+        r->patience = patience;
+        if (r->heard < now)
+            r->heard = now;
+        if (r->queued && r->dialog->requestSent < now)
+            r->dialog->requestSent = now;
+        Unqueue(r);
+    }
     CSUnlockGlobal(CSLOCK_DIALOGS);
 }
 
-IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context)
+/* Under lock 5: whether a record waits for its reply and no handler
+ * works on it, nor ended it. */
+static int Open(const IFCMD *r)
+{
+    return !r->users && !(r->complete && !r->keep) && !r->released && !r->lost;
+}
+
+IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context, int32_t reason,
+                     const char *doom)
 {
     CSLockGlobal(CSLOCK_DIALOGS);
     IFCMD *r = (IFCMD *)InFlight.first;
-    while (r && (r->users || (r->complete && !r->keep) || r->released || r->lost || !match(r, context)))
-        r = (IFCMD *)r->link.next;
+    for (; r; r = (IFCMD *)r->link.next) {
+        if (Open(r) && match(r, context))
+            break;
+        if (doom && r->users && !r->doomText[0] && !r->released && !r->lost && match(r, context)) {
+            r->doomReason = reason;
+            CmdCopy(r->doomText, doom[0] ? doom : " ", sizeof r->doomText);
+        }
+    }
     if (r) {
         r->users++;
         r->lost = !r->keep;

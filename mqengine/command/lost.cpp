@@ -34,6 +34,11 @@ static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const cha
     h->Control = MQCFC_LAST;
     h->CompCode = MQCC_FAILED;
     h->Reason = reason;
+    if (r->dialog && !r->keep && r->action && (r->action->flags & PCFA_REFRESH)) {
+        CSLockGlobal(CSLOCK_DIALOGS);
+        r->dialog->refreshLost = 1;
+        CSUnlockGlobal(CSLOCK_DIALOGS);
+    }
     MQMD md = {MQMD_DEFAULT};
     md.MsgType = MQMT_REPLY;
     memcpy(md.Format, "MQADMIN ", 8);
@@ -70,25 +75,74 @@ static int PutWith(const IFCMD *r, const void *context)
     return r->replyTo == q->replyTo && r->replyQueue == q->number && !r->keep && !r->publish;
 }
 
+/* One that a reply handler held as its queue went is ended once the
+ * handler lets it go: the rest of its replies went with the queue. */
 void CmdRepliesLost(QMS *replyTo, uint32_t replyQueue, int32_t reason, const char *text)
 {
     QUEUEGONE q = { replyTo, replyQueue };
     if (!replyTo || !replyQueue)
         return;
-    while (IFCMD *r = IfcmdTakeLost(PutWith, &q))
+    while (IFCMD *r = IfcmdTakeLost(PutWith, &q, reason, text ? text : ""))
         EndWithError(r, nullptr, reason, text);
 }
 
+void CmdEndDoomed(IFCMD *r, int32_t reason, const char *text)
+{
+    EndWithError(r, nullptr, reason, text);
+}
+
 /* ---- program commands left unanswered ---- */
+
+/* A queue manager slower than the minute is waited for longer, never
+ * beyond this: twice what it took to answer, or twice what was waited
+ * for in vain, so that a slow command server's list still loads. */
+#define PATIENCE_MOST 960
 
 struct SILENCE {
     int64_t now, seconds;
 };
 
+/* Waited for since its request was put (one still queued behind other
+ * work has not been left unanswered), for the caller's seconds or the
+ * patience its location had then. */
+static int Waited(const IFCMD *r, const SILENCE *s)
+{
+    return r->put && s->now - r->heard >= (r->patience > s->seconds ? r->patience : s->seconds);
+}
+
 static int Unanswered(const IFCMD *r, const void *context)
 {
-    const SILENCE *s = (const SILENCE *)context;
-    return !r->dialog && r->replyTo && !r->keep && !r->publish && s->now - r->heard >= s->seconds;
+    return !r->dialog && r->replyTo && !r->keep && !r->publish && Waited(r, (const SILENCE *)context);
+}
+
+/* The time the location's queue manager took to answer, or was waited
+ * for in vain (at least). */
+static void Took(QMS *location, int64_t seconds, int atLeast)
+{
+    CMDLOC *l = CmdLocOf(location);
+    if (!l)
+        return;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    if (!atLeast || seconds > l->answerDelay)
+        l->answerDelay = seconds;
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+}
+
+void CmdAnswered(IFCMD *r)
+{
+    if (r->put && !r->errorReplies && !r->otherReplies && !r->lost)
+        Took(r->location, CmdNow() - r->put, 0);
+}
+
+int64_t CmdPatience(QMS *location)
+{
+    CMDLOC *l = CmdLocFind(location);
+    if (!l)
+        return 0;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    int64_t twice = 2 * l->answerDelay;
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    return twice < PATIENCE_MOST ? twice : PATIENCE_MOST;
 }
 
 int CmdSilentEnded(int64_t now, int64_t seconds)
@@ -96,6 +150,7 @@ int CmdSilentEnded(int64_t now, int64_t seconds)
     SILENCE s = { now, seconds };
     int n = 0;
     while (IFCMD *r = IfcmdTakeLost(Unanswered, &s)) {
+        Took(r->location, now - r->heard, 1);
         EndWithError(r, nullptr, MQRC_NO_MSG_AVAILABLE, "No response from Command Server");
         n++;
     }

@@ -145,7 +145,8 @@ static uint32_t ListBegin(CMDLOC *l, int32_t n)
 }
 
 /* n requests of the list could not be sent: counted as lost; 1 while
- * others of it are still to end. */
+ * others of it are still to end (the last of them ends it as lost), 0
+ * when none is: the caller ends it. */
 static int ListUnsent(CMDLOC *l, uint32_t generation, int32_t n)
 {
     CSLockGlobal(CSLOCK_OBJECTS);
@@ -180,8 +181,10 @@ static int SendQueues(QMS *r, const char *pattern)
     uint32_t g = ListBegin(l, 2);
     if (Inquire(r, &PCFQueueNamesDef[0], QmgrInfoReplyQuiet, name, g))
         return ListUnsent(l, g, 2) ? 1 : -1;
-    if (Inquire(r, &PCFQueueNamesDef[1], QmgrInfoReplyUpdate, name, g))
-        ListUnsent(l, g, 1);                   /* the first one's end ends the list, as lost */
+    /* the first one's end ends the list, as lost; or, when it has ended
+       already, the list ends here */
+    if (Inquire(r, &PCFQueueNamesDef[1], QmgrInfoReplyUpdate, name, g) && !ListUnsent(l, g, 1))
+        return -1;
     return 1;
 }
 

@@ -340,8 +340,10 @@ int ProcessResponse(QMS *context, uint32_t value, MQMD *md, void *data, uint32_t
     if (!md)
         return 0;
     IFCMD *r = IfcmdHold(md->MsgId);
-    if (r)
+    if (r) {
+        CmdAnswered(r);
         ProcessHeld(context, value, r, md, data, length);
+    }
     return 0;
 }
 

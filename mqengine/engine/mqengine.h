@@ -97,9 +97,18 @@ int RequestDownload(QMS *location);
 void CmdRequestFailed(const uint8_t *key, int32_t reason, const char *text);
 void CmdRepliesLost(QMS *replyTo, uint32_t replyQueue, int32_t reason, const char *text);
 /* A command's request went to the reply queue of that number (its
- * replies are lost with it). */
-void CmdRequestPut(const uint8_t *key, uint32_t replyQueue);
+ * replies are lost with it): its wait for an answer starts now, with
+ * the patience of its location (CmdPatience). */
+void CmdRequestPut(const uint8_t *key, uint32_t replyQueue, int64_t patience);
+/* How long a program command of the location waits once put for an
+ * answer beyond the caller's minimum: twice the time its queue manager
+ * took to answer last, or waited for in vain (0 when it answers at once). */
+int64_t CmdPatience(QMS *location);
 int CmdSilentEnded(int64_t now, int64_t seconds);
+/* 1 when the text is the location's word that its refresh failed ("Queue
+ * list of '...' not loaded: ..."): it holds until a whole list comes,
+ * whatever the connection does meanwhile. */
+int CmdRefreshFailureText(QMS *location, const char *text);
 /* The receiver of replies and in-process responses (reply processing);
  * value: the connection handle the reply came on. */
 int ProcessResponse(QMS *location, uint32_t value, MQMD *md, void *data, uint32_t length);

@@ -254,14 +254,15 @@ static int command_failed(QMS *threadLoc, ThreadRequest *rq, MQLONG rc, const ch
     return rc;
 }
 
-/* A command put that goes again: the texts of those that failed to the
- * same queue no longer hold, and are taken back where they show. */
-static void failure_over(const char *qm, const char *queue, QMS *r)
+/* A command put that goes again: the location can send, and the texts
+ * of the puts of it that failed no longer hold: they are taken back
+ * where they show. */
+static void failure_over(const char *qm, QMS *r)
 {
     static const char *const failed[] = { "Error opening queue", "Error putting to queue" };
     for (const char *what : failed) {
         char text[200];
-        EngFormat(text, sizeof text, "%s '%s/%s'", what, qm, queue);
+        EngFormat(text, sizeof text, "%s '%s/", what, qm);
         MQEOpError(nullptr, r, 8, text);
     }
 }
@@ -306,9 +307,9 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
         e->userIdentifier[12] = 0;
     }
     if (rq->flags & TRF_IFCMD)
-        CmdRequestPut(rq->key, e->replyQueues);
+        CmdRequestPut(rq->key, e->replyQueues, CmdPatience(r));
     if (r->status & LS_CANTSEND)
-        failure_over(qm, queue, r);
+        failure_over(qm, r);
     EngSetStatus(r, 0, LS_CANTSEND);
     return 0;
 }

@@ -118,11 +118,12 @@ TEST_F(Refresh, UpDownSteps)
 
 /* What the checks asked of the windows. */
 struct Asked {
-    std::vector<DialogWords *> refreshed, rebuilt, shown;
+    std::vector<DialogWords *> refreshed, rebuilt, shown, titled;
     static void Refresh(void *c, DialogWords *d) { ((Asked *)c)->refreshed.push_back(d); }
     static void Rebuild(void *c, DialogWords *d) { ((Asked *)c)->rebuilt.push_back(d); }
     static void Show(void *c, DialogWords *d) { ((Asked *)c)->shown.push_back(d); }
-    PCFCHECKHOOKS Hooks() { return { this, Refresh, Rebuild, nullptr, nullptr, Show }; }
+    static void Title(void *c, DialogWords *d) { ((Asked *)c)->titled.push_back(d); }
+    PCFCHECKHOOKS Hooks() { return { this, Refresh, Rebuild, nullptr, nullptr, Show, Title }; }
 };
 
 TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
@@ -163,20 +164,44 @@ TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
     EXPECT_TRUE(events->stateFlags & DF_STALE);
     EXPECT_FALSE(d->stateFlags & DF_STALE);
     Close(events);
-    /* the list request goes unanswered: reported once, its rows dropped */
-    d->markFlags |= DM_WAITING;
-    d->requestSent = Monday;
-    d->first.state |= PCFLR_OUTSTANDING;
-    d->first.lastRequest = Monday;
-    rec.statuses.clear();
-    PCFCheckResponses(Monday + 30, &hooks);              /* within the minute */
-    EXPECT_TRUE(rec.statuses.empty());
-    PCFCheckResponses(Monday + 61, &hooks);
-    PCFCheckResponses(Monday + 62, &hooks);
-    EXPECT_EQ(rec.statuses, std::vector<std::string>({ "Queue Manager 'QMSLOW' not responding" }));
-    EXPECT_TRUE(d->first.flags & PCFLR_SILENT);
-    EXPECT_EQ(d->first.replyArea, nullptr);
-    EXPECT_EQ(asked.rebuilt.size(), 1u);              /* the rows went once */
+    /* the list request goes unanswered: not while it waits to be put
+       (queued behind other work), then a minute from its put: reported
+       once, its rows dropped, its title no longer waiting, and asked
+       again a minute on */
+    for (int late : { 1, 0 }) {
+        SCOPED_TRACE(late ? "answered late" : "never answered");
+        Feed(d, Queue(reply, "APP.A", 1));               /* rows to drop */
+        d->markFlags |= DM_WAITING;
+        d->requestSent = Monday - 600;
+        d->commandsQueued = 1;
+        d->first.state |= PCFLR_OUTSTANDING;
+        d->first.lastRequest = Monday - 600;
+        d->first.flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
+        rec.statuses.clear();
+        asked.rebuilt.clear();
+        asked.titled.clear();
+        PCFCheckResponses(Monday, &hooks);
+        EXPECT_TRUE(rec.statuses.empty());
+        d->commandsQueued = 0;
+        d->requestSent = Monday;                         /* put */
+        PCFCheckResponses(Monday + 30, &hooks);          /* within the minute */
+        EXPECT_TRUE(rec.statuses.empty());
+        PCFCheckResponses(Monday + 61, &hooks);
+        PCFCheckResponses(Monday + 62, &hooks);
+        EXPECT_EQ(rec.statuses, std::vector<std::string>({ "Queue Manager 'QMSLOW' not responding" }));
+        EXPECT_TRUE(d->first.flags & PCFLR_SILENT);
+        EXPECT_EQ(d->first.replyArea, nullptr);
+        EXPECT_EQ(asked.rebuilt.size(), 1u);          /* the rows went once */
+        EXPECT_EQ(asked.titled, std::vector<DialogWords *>{ d });
+        rec.commands.clear();
+        if (late)
+            d->first.state &= ~PCFLR_OUTSTANDING;        /* its answer came */
+        PCFCheckResponses(Monday + 120, &hooks);
+        EXPECT_TRUE(rec.commands.empty());
+        PCFCheckResponses(Monday + 121, &hooks);
+        EXPECT_EQ(rec.commands, late ? std::vector<uint32_t>{} : std::vector<uint32_t>{ PCFID_DEFAULT });
+        EXPECT_FALSE(d->first.refreshFlags & PCFLR_REFRESH_DUE);
+    }
     /* a background dialog waits the configured time-out */
     d->first.flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
     d->optionFlags |= DO_BACKGROUND;
@@ -191,6 +216,13 @@ TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
        dialog's commands was answered meanwhile; with every one answered,
        the wait ends untold */
     rec.statuses.clear();
+    d->markFlags |= DM_REQUEST_SENT;
+    d->commandsWaiting = d->commandsQueued = 1;          /* not yet put: not unanswered */
+    d->requestSent = Monday + 100;
+    PCFCheckResponses(Monday + 200, &hooks);
+    EXPECT_TRUE(rec.statuses.empty());
+    EXPECT_TRUE(d->markFlags & DM_REQUEST_SENT);
+    d->commandsQueued = 0;
     for (uint32_t waiting : { 1u, 0u }) {
         d->markFlags |= DM_REQUEST_SENT;
         d->commandsWaiting = waiting;

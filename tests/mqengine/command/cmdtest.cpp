@@ -104,7 +104,7 @@ static void HPostError(void *, const char *text)
 static int HPostRequest(QMS *location, const SELECTIONINFO *sel, uint32_t flags, const ThreadRequest *templ,
                         const uint8_t *key, void *block, uint32_t length)
 {
-    int n;
+    int n, swallowed;
     {
         std::lock_guard<std::mutex> g(H->lock);
         Sent s = { location, flags, {}, {}, std::string((const char *)block, length) };
@@ -113,14 +113,13 @@ static int HPostRequest(QMS *location, const SELECTIONINFO *sel, uint32_t flags,
             s.selection = *sel;
         H->sent.push_back(s);
         n = ++H->posts;
-        if (H->swallow) {
-            CSFreeMem(block);
-            return 0;
-        }
+        swallowed = H->swallow && n != H->failPost;
     }
     if (n == H->failPost)
         return H->failReason;
-    int rc = PostThreadRequest(location, sel, flags, templ, key, block, length);
+    if (swallowed)
+        CSFreeMem(block);
+    int rc = swallowed ? 0 : PostThreadRequest(location, sel, flags, templ, key, block, length);
     if (!rc && H->afterPost)
         H->afterPost();
     return rc;

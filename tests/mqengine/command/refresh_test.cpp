@@ -388,7 +388,7 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     EXPECT_EQ(qm.q.refreshDue, (uint64_t)RK_QUEUES);
     EXPECT_NE(LocFindQueueInfo(&qm, "APP.OLD"), nullptr);
     EXPECT_NE(LocFindQueueInfo(&qm, "APP.NEW"), nullptr);
-    EXPECT_EQ(told(6), std::vector<std::string>{ "Queue list not loaded: the put failed" });
+    EXPECT_EQ(told(6), std::vector<std::string>{ "Queue list of 'QMLOST' not loaded: the put failed" });
 
     /* due: asked again without force, once */
     ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 0), 1);
@@ -401,16 +401,28 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     EXPECT_EQ(qm.q.refreshMarks & (RM_BUSY | RM_QUEUES_DONE), RM_QUEUES_DONE);
     EXPECT_EQ(LocFindQueueInfo(&qm, "APP.OLD"), nullptr);
     EXPECT_EQ(QueueRecords(&qm.q), 2);
-    EXPECT_EQ(told(8), std::vector<std::string>({ "Queue list not loaded: ", "Queue manager attributes not loaded: " }));
+    EXPECT_EQ(told(8), std::vector<std::string>({ "Queue list of 'QMLOST' not loaded: ",
+                                                  "Queue manager attributes of 'QMLOST' not loaded: " }));
 
-    /* a minute without a reply: the program's command ends unanswered, a
-       dialog's (which its dialog tells) and one heard from stay */
+    /* a minute without a reply from its put: the program's command ends
+       unanswered, a dialog's (which its dialog tells) and one heard from
+       stay; one still queued behind other work stays however long, and
+       its dialog's wait starts at its put */
     ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 1), 1);
     ASSERT_EQ(hooks.sent.size(), 6u);
     TestDialog d(&PCFQueueListDef, &qm);
     ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
                            nullptr), 0);
+    ASSERT_EQ(hooks.sent.size(), 7u);
     EXPECT_EQ(d->commandsWaiting, 1u);
+    EXPECT_EQ(d->commandsQueued, 1u);
+    LocGlobals.now += 600;
+    EXPECT_EQ(CmdSilentEnded(LocGlobals.now, 60), 0);
+    EXPECT_EQ(qm.q.refreshMarks & RM_BUSY, RM_QUEUES_ASKED);
+    for (size_t i = 4; i < 7; i++)
+        CmdRequestPut((const uint8_t *)&hooks.sent[i].key, 1, CmdPatience(&qm.q));
+    EXPECT_EQ(d->commandsQueued, 0u);
+    EXPECT_EQ(d->requestSent, LocGlobals.now);
     LocGlobals.now += 30;
     Feed(&qm, hooks.sent[4].key, Reply(MQCMD_INQUIRE_Q, false).Str(MQCA_Q_NAME, "APP.NEW").Int(MQIA_Q_TYPE, 1));
     LocGlobals.now += 30;
@@ -421,11 +433,89 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     EXPECT_EQ(CmdSilentEnded(LocGlobals.now, 60), 1);
     EXPECT_EQ(qm.q.refreshMarks & RM_BUSY, 0u);
     EXPECT_EQ(qm.q.refreshDue, (uint64_t)RK_QUEUES);
-    EXPECT_EQ(told(6).back(), "Queue list not loaded: No response from Command Server");
+    EXPECT_EQ(told(6).back(), "Queue list of 'QMLOST' not loaded: No response from Command Server");
     EXPECT_EQ(IfcmdCount(), 1);
     EXPECT_EQ(d->commandsWaiting, 1u);
+
+    /* a queue manager that took longer than the minute is waited for
+       twice as long next time; one that answers at once, the minute */
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 0), 1);
+    ASSERT_EQ(hooks.sent.size(), 9u);
+    EXPECT_EQ(CmdPatience(&qm.q), 120);
+    for (size_t i = 7; i < 9; i++)
+        CmdRequestPut((const uint8_t *)&hooks.sent[i].key, 1, CmdPatience(&qm.q));
+    LocGlobals.now += 119;
+    EXPECT_EQ(CmdSilentEnded(LocGlobals.now, 60), 0);
+    Feed(&qm, hooks.sent[8].key, fresh);
+    Feed(&qm, hooks.sent[7].key, fresh);
+    EXPECT_EQ(qm.q.refreshMarks & (RM_BUSY | RM_QUEUES_DONE), RM_QUEUES_DONE);
+    EXPECT_EQ(CmdPatience(&qm.q), 2 * 119);
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, nullptr, 1), 1);
+    ASSERT_EQ(hooks.sent.size(), 11u);
+    for (size_t i = 9; i < 11; i++) {
+        CmdRequestPut((const uint8_t *)&hooks.sent[i].key, 1, 0);
+        Feed(&qm, hooks.sent[i].key, fresh);
+    }
+    EXPECT_EQ(CmdPatience(&qm.q), 0);
+
+    /* the dialog, told its queue manager is silent, asks again: what it
+       waited for is given up, so that no wait counts it any more */
+    EXPECT_EQ(IfcmdCount(), 1);
+    d->first.flags |= PCFLR_SILENT | PCFLR_REPORTED;
+    ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                           nullptr), 0);
+    EXPECT_EQ(IfcmdCount(), 1);
+    EXPECT_EQ(d->commandsWaiting, 1u);
+    EXPECT_EQ(d->first.flags & (PCFLR_SILENT | PCFLR_REPORTED), 0u);
     IfcmdPurge(0, &qm.q, 1);
     EXPECT_EQ(d->commandsWaiting, 0u);
     MQESetPort(nullptr);
+    LocGlobals.now = 0;
+}
+
+/* A request whose reply queue went with its connection ends as its error
+ * reply would: at once, or, when a reply handler held it as the queue
+ * went (a reply of it being read), once the handler lets it go; its
+ * dialog then waits no more, and is asked again at the next connection.
+ * A queue list whose second request cannot be queued once the first has
+ * already ended is not left loading: it falls due. */
+TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
+{
+    Loc qm("QMGONE");
+    hooks.swallow = 1;
+    LocGlobals.now = 1700000000;
+    TestDialog d(&PCFQueueListDef, &qm);
+    for (int held : { 0, 1 }) {
+        SCOPED_TRACE(held ? "held by a reply handler" : "not held");
+        ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                               nullptr, nullptr), 0);
+        const CMDKEY key = hooks.sent.back().key;
+        CmdRequestPut((const uint8_t *)&key, 7, 0);
+        IFCMD *r = held ? IfcmdHold((const uint8_t *)&key) : nullptr;
+        CmdRepliesLost(&qm.q, 7, MQRC_CONNECTION_BROKEN, "No reply: gone");
+        EXPECT_EQ(IfcmdCount(), held);
+        if (r)
+            IfcmdLetGo(r);
+        EXPECT_EQ(IfcmdCount(), 0);
+        EXPECT_EQ(d->commandsWaiting, 0u);
+        hooks.Pump();
+        EXPECT_EQ(hooks.LastText(d.d), "No reply: gone");
+        EXPECT_EQ(d->refreshLost, 1u);
+        d->refreshLost = 0;
+    }
+
+    Reply whole = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.ONE").Int(MQIA_Q_TYPE, MQQT_LOCAL);
+    size_t first = hooks.sent.size();
+    hooks.afterPost = [&] {
+        if (hooks.sent.size() == first + 1)
+            Feed(&qm, hooks.sent[first].key, whole);
+    };
+    hooks.failPost = hooks.posts + 2;
+    EXPECT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, "APP.*", 1), 1);
+    hooks.afterPost = nullptr;
+    ASSERT_EQ(hooks.sent.size(), first + 2);
+    EXPECT_EQ(IfcmdCount(), 0);
+    EXPECT_EQ(qm.q.refreshMarks & RM_BUSY, 0u);
+    EXPECT_EQ(qm.q.refreshDue, (uint64_t)RK_QUEUES);
     LocGlobals.now = 0;
 }
