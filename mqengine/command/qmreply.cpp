@@ -330,12 +330,29 @@ static int ListPartEnded(CMDLOC *l, IFCMD *record, int finish)
     return l->listLost ? LIST_LOST : LIST_DONE;
 }
 
-/* The location's texts of a refresh that failed, by what was asked. */
-static const char ListLost[] = "Queue list not loaded: ";
-static const char QmgrLost[] = "Queue manager attributes not loaded: ";
+/* The location's texts of a refresh that failed, by what was asked; each
+ * names its location, so that it is taken back for that location only. */
+static const char ListLost[] = "Queue list of '%s' not loaded: ";
+static const char QmgrLost[] = "Queue manager attributes of '%s' not loaded: ";
+
+static void LostText(QMS *r, const char *pattern, char *out, size_t size)
+{
+    snprintf(out, size, pattern, r->qmName);
+}
+
+int CmdRefreshFailureText(QMS *r, const char *text)
+{
+    char prefix[120];
+    for (const char *pattern : { ListLost, QmgrLost }) {
+        LostText(r, pattern, prefix, sizeof prefix);
+        if (text && !strncmp(text, prefix, strlen(prefix)))
+            return 1;
+    }
+    return 0;
+}
 
 /* A lost request's text where the user sees the location (its line, the
- * panels' status lines, its windows), with what it was to bring. */
+ * panels' status lines), with what it was to bring. */
 static void TellLost(QMS *r, uint32_t command, const char *text)
 {
     CMDLOC *l = CmdLocOf(r);
@@ -345,7 +362,9 @@ static void TellLost(QMS *r, uint32_t command, const char *text)
         CSUnlockGlobal(CSLOCK_OBJECTS);
     }
     char line[400];
-    snprintf(line, sizeof line, "%s%s", command == MQCMD_INQUIRE_Q_MGR ? QmgrLost : ListLost, text ? text : "");
+    LostText(r, command == MQCMD_INQUIRE_Q_MGR ? QmgrLost : ListLost, line, sizeof line);
+    size_t n = strlen(line);
+    snprintf(line + n, sizeof line - n, "%s", text ? text : "");
     MQEOpError(nullptr, r, 6, line);
 }
 
@@ -383,8 +402,11 @@ static void ClearLost(QMS *r)
     CSUnlockGlobal(CSLOCK_OBJECTS);
     if (!told)
         return;
-    MQEOpError(nullptr, r, 8, ListLost);
-    MQEOpError(nullptr, r, 8, QmgrLost);
+    for (const char *pattern : { ListLost, QmgrLost }) {
+        char prefix[120];
+        LostText(r, pattern, prefix, sizeof prefix);
+        MQEOpError(nullptr, r, 8, prefix);
+    }
 }
 
 /* ---- the reply callbacks ---- */

@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cmddlg.h"
 #include "cs.h"
 #include "locstore.h"
-#include "pcfwin.h"
 #include "prfdata.h"
 #include "tkutil.h"
 
@@ -40,65 +38,22 @@ void LogLine(HWND, const char *text, const char *name)
     fflush(out);
 }
 
-/* Flag 4: the location's windows hear of it. */
-struct LOCTEXT {
-    QMS *location;
-    const char *text;
-};
-
-static void tell_modeless(HWND window, int, void *owner1, void *, void *ctx)
-{
-    LOCTEXT *t = (LOCTEXT *)ctx;
-    if (owner1 == t->location)
-        SendMessageA(window, UM_LOCATION_ERROR, 0, (LPARAM)t->text);
-}
-
-static int tell_dialog(DialogWords *d, void *ctx)
-{
-    LOCTEXT *t = (LOCTEXT *)ctx;
-    if (d->first.location == t->location)
-        PCFDialogStatus(d, t->text, t->location, 257);
-    return 0;
-}
-
-/* Whether a text begins with another, or does after a queue manager's
- * name and a colon (a dialog's status line may name it first). */
-static int begins(const char *now, const char *text)
-{
-    size_t t = strlen(text);
-    if (!strncmp(now, text, t))
-        return 1;
-    const char *colon = strchr(now, ':');
-    return colon && !strncmp(colon + 1, text, t);
-}
-
 /* Whether a status line shows a text beginning with the one given. */
 static int shows(HWND line, const char *text)
 {
     char now[800];
-    return line && GetWindowTextA(line, now, sizeof now) && begins(now, text);
+    return line && GetWindowTextA(line, now, sizeof now) && !strncmp(now, text, strlen(text));
 }
 
 /* Flag 8: the location's errors beginning with the text no longer hold
- * (it connected, its list came whole).  Every line that still shows one
- * is emptied, and so is the location's last error when it is one; any
- * other text stays, and the errors stay in the histories. */
-static int take_back_dialog(DialogWords *d, void *ctx)
-{
-    LOCTEXT *t = (LOCTEXT *)ctx;
-    if (d->first.location == t->location && !(d->optionFlags & DO_IN_CALLER_WINDOW) &&
-        shows(PCFWnd(d->statusWindow), t->text))
-        PCFDialogStatus(d, "", t->location, 0);
-    return 0;
-}
-
-static void take_back(QMS *r, const char *was)
+ * (it connected, its list came whole).  Every panel line that still shows
+ * one is emptied; any other text stays.  The texts name their location,
+ * so another location's error is never taken for this one's. */
+static void take_back(const char *was)
 {
     for (FrameWords *f = FrameFirst(); f; f = FrameNext(f))
         if (f->status && shows(f->status, was))
             SetWindowTextA(f->status, "");
-    LOCTEXT t = { r, was };
-    PCFForEachDialog(take_back_dialog, &t);
 }
 
 void ReportOpError(ZORVAERROR *e)
@@ -114,7 +69,7 @@ void ReportOpError(ZORVAERROR *e)
             LocSetLastError(r, "");
             LocUpdateRow(r, 0);
         }
-        take_back(r, e->text);
+        take_back(e->text);
         CSFreeMem(e);
         return;
     }
@@ -122,14 +77,11 @@ void ReportOpError(ZORVAERROR *e)
         LocSetLastError(r, e->text);
         LocUpdateRow(r, 0);
     }
-    if ((e->flags & 4) && r) {
-        /* the panels' status lines say it too: the tree alone would show
-           a location that never loads */
+    /* the panels' status lines say it too: the tree alone would show a
+       location that never loads.  A window's own status line is left to
+       what became of its own request. */
+    if ((e->flags & 4) && r)
         ShellStatusAll(e->text);
-        LOCTEXT t = { r, e->text };
-        ModelessForEach(tell_modeless, &t);
-        PCFForEachDialog(tell_dialog, &t);
-    }
     if (e->flags & 1)
         ShellBox((HWND)(uintptr_t)e->owner, e->text, "Ravolt - Operational error",
                  MB_OK | MB_ICONEXCLAMATION);

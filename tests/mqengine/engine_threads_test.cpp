@@ -405,6 +405,11 @@ TEST_F(EngineTest, CommandPutFailures)
     }));
     EXPECT_EQ(Main.Count(FM_PUT_ENDED, r), 1u);
     EXPECT_TRUE(HasText(Main.ErrorTexts(r), "Error putting to queue 'QM1/APP.Q' RC(2009)"));
+    EXPECT_TRUE(r->status & LS_CANTSEND);
+
+    /* a new connection starts able to send: none of its puts was refused */
+    Connect(r);
+    EXPECT_FALSE(r->status & LS_CANTSEND);
 }
 
 /* A local queue manager's command server: started when nothing reads

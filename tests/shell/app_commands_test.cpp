@@ -316,10 +316,13 @@ TEST(AppCommands, OperationalErrorsGoWhereTheirFlagsSay)
     ASSERT_NE(d, nullptr);
     PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT); });
     PumpAll();
-    UtilPostError(demo, 4, "Told to its dialogs");
-    EXPECT_TRUE(PumpUntil([d] {
-        return WindowText(PCFWnd(d->statusWindow)).find("Told to its dialogs") != std::string::npos;
-    }));
+    /* the location's word goes where the location shows, the panels'
+       status lines; a dialog's line tells what became of its own request */
+    const std::string own = WindowText(PCFWnd(d->statusWindow));
+    UtilPostError(demo, 4, "Told on the panels");
+    PumpAll();
+    EXPECT_EQ(WindowText(f->status), "Told on the panels");
+    EXPECT_EQ(WindowText(PCFWnd(d->statusWindow)), own);
     SendMessageA(PCFWnd(d->window), WM_CLOSE, 0, 0);
     PumpAll();
 

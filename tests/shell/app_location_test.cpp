@@ -575,6 +575,17 @@ static std::string LastError(QMS *r)
     return text;
 }
 
+/* Every request of the location in flight has been put: its wait for
+ * an answer counts from the put, so the clock moves only after it. */
+static bool AllPut(QMS *r)
+{
+    IFCMD *q = IfcmdHoldMatch(
+        [](const IFCMD *c, const void *x) -> int { return c->location == x && c->replyTo && !c->put; }, r);
+    if (q)
+        IfcmdLetGo(q);
+    return !q;
+}
+
 /* The queue list is complete and nothing of it is outstanding or due. */
 static bool ListWhole(QMS *r)
 {
@@ -587,7 +598,7 @@ static bool ListWhole(QMS *r)
  * connection, a request its command server never answers (the first or
  * the second of the list's two), a command server that stops.  The list
  * ends as failed where the fault ends it, the location says why in the
- * user's terms ("Queue list not loaded: ..."), the tree keeps the queues
+ * user's terms ("Queue list of 'RAVOLT.FAULT' not loaded: ..."), the tree keeps the queues
  * it showed and does not claim the list done; once the queue manager
  * answers again (the timer's automatic connection after "autod", its
  * request of what is due a minute on) the list comes whole, each queue
@@ -622,21 +633,22 @@ TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
         std::string error;           /* the location's error then */
         int64_t wholeAt;             /* seconds on, when the list comes whole by itself; 0: at Connect */
         bool retrying;               /* asked again at once (and waiting) when the fault ends it */
+        bool connectsFirst;          /* connected again a minute on, before the list can come */
     } cases[] = {
         { "a reply get that breaks its connection",
           [] { StandInFaultOn("MQGET", "RAVOLT.FAULT", nullptr, 1, 1, MQRC_CONNECTION_BROKEN); }, nullptr, true, 0,
-          "Queue list not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + broken, 61 },
+          "Queue list of 'RAVOLT.FAULT' not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + broken, 61 },
         { "a reply get that fails",
           [] { StandInFaultOn("MQGET", "RAVOLT.FAULT", nullptr, 1, 1, MQRC_UNEXPECTED_ERROR); }, nullptr, true, 0,
-          "Queue list not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + unexpected, 61 },
+          "Queue list of 'RAVOLT.FAULT' not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + unexpected, 61 },
         { "a command put that breaks its connection",
           [] { StandInFaultOn("MQPUT", "RAVOLT.FAULT", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_CONNECTION_BROKEN); },
           nullptr, true, 0,
-          "Queue list not loaded: Error putting to queue 'RAVOLT.FAULT/SYSTEM.ADMIN.COMMAND.QUEUE' " + broken, 61 },
+          "Queue list of 'RAVOLT.FAULT' not loaded: Error putting to queue 'RAVOLT.FAULT/SYSTEM.ADMIN.COMMAND.QUEUE' " + broken, 61 },
         { "the same without auto: disconnected until Connect",
           [] { StandInFaultOn("MQPUT", "RAVOLT.FAULT", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_CONNECTION_BROKEN); },
           nullptr, false, 0,
-          "Queue list not loaded: Error putting to queue 'RAVOLT.FAULT/SYSTEM.ADMIN.COMMAND.QUEUE' " + broken, 0 },
+          "Queue list of 'RAVOLT.FAULT' not loaded: Error putting to queue 'RAVOLT.FAULT/SYSTEM.ADMIN.COMMAND.QUEUE' " + broken, 0 },
         { "the first request of the list never answered",
           [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 1, -1); }, nullptr, true, 61, "", 61 },
         { "the second request of the list never answered",
@@ -644,7 +656,12 @@ TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
         { "a command server that stops",
           [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 1, MQSIM_CMDSERVER_STOPPED); },
           [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 0, MQSIM_CMDSERVER_STOPPED); }, true, 61,
-          "Queue list not loaded: No response from Command Server", 62, true },
+          "Queue list of 'RAVOLT.FAULT' not loaded: No response from Command Server", 62, true },
+        { "a reply get that breaks its connection, then a command server that stops",
+          [] { StandInFaultOn("MQGET", "RAVOLT.FAULT", nullptr, 1, 1, MQRC_CONNECTION_BROKEN); },
+          [] { StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 0, MQSIM_CMDSERVER_STOPPED); }, true, 0,
+          "Queue list of 'RAVOLT.FAULT' not loaded: No reply: the connection to 'RAVOLT.FAULT' ended " + broken, 62,
+          false, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -655,6 +672,7 @@ TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
             r->flags |= LF_AUTO;
         c.arm();
         AppRefresh(r, RK_QUEUES, "*", 1);
+        ASSERT_TRUE(PumpUntil([r] { return AllPut(r); }));
         if (c.failsAt) {
             /* outstanding, and not claimed done, until the watch gives up */
             SetClock(t + c.failsAt - 31);
@@ -670,6 +688,17 @@ TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
             EXPECT_EQ(ShellDownloadBitmap(r), ShellBitmap(c.retrying ? BMP_DL_LOADING : BMP_DL_NOTLOADED));
             EXPECT_EQ(StatusText(f), c.error);
             EXPECT_EQ(ChildTexts(FindLine(f, "RAVOLT.FAULT")), lines);
+        }
+        if (c.connectsFirst) {
+            /* connected again, and the list asked, before it can come:
+               the word stands until a whole list comes */
+            StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 1, MQSIM_CMDSERVER_STOPPED);
+            SetClock(t + 61);
+            EXPECT_TRUE(NextTick());
+            EXPECT_TRUE(PumpUntil([r] { return (r->putThread.state & 0x4) && (r->refreshMarks & RM_BUSY) && AllPut(r); }));
+            PumpAll();
+            EXPECT_EQ(LastError(r), c.error);
+            EXPECT_EQ(StatusText(f), c.error);
         }
         if (c.disarm)
             c.disarm();
@@ -695,8 +724,40 @@ TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
         r->flags &= ~LF_AUTO;
         StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 0, 0);
     }
+
+    /* two locations' lists lost, the second told last: the first that
+       comes whole takes back its own word, never the second's */
+    ASSERT_EQ(AppMqsc("RAVOLT.FAULT2", "DEFINE QLOCAL(FAULT2.ONE)\n"), 0);
+    QMS *two = AppLocation("RAVOLT.FAULT2");
+    ASSERT_NE(two, nullptr);
+    two->autoRefresh = 0;
+    ASSERT_TRUE(AppConnect(two));
+    const int64_t t = CSGetCurrentTime();
+    SetClock(t);
+    for (const char *qm : { "RAVOLT.FAULT", "RAVOLT.FAULT2" })
+        StandInFaultOn(MQSIM_COMMAND_SERVER, qm, nullptr, 1, 1, MQSIM_CMDSERVER_STOPPED);
+    AppRefresh(r, RK_QUEUES, "*", 1);
+    AppRefresh(two, RK_QUEUES, "*", 1);
+    ASSERT_TRUE(PumpUntil([&] { return AllPut(r) && AllPut(two); }));
+    SetClock(t + 61);
+    EXPECT_TRUE(NextTick());
+    const std::string lost = "Queue list of 'RAVOLT.FAULT2' not loaded: No response from Command Server";
+    EXPECT_TRUE(PumpUntil([&] { return LastError(two) == lost && StatusText(f) == lost && !LastError(r).empty(); }))
+        << StatusText(f) << " | " << LastError(r) << " | " << LastError(two);
+    StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT", nullptr, 1, 0, MQSIM_CMDSERVER_STOPPED);
+    EXPECT_TRUE(PumpUntil([&] { return ListWhole(r) && LastError(r).empty(); })) << LastError(r);
+    PumpAll();
+    EXPECT_EQ(StatusText(f), lost);
+    EXPECT_EQ(LastError(two), lost);
+    StandInFaultOn(MQSIM_COMMAND_SERVER, "RAVOLT.FAULT2", nullptr, 1, 0, MQSIM_CMDSERVER_STOPPED);
+    SetClock(t + 183);
+    EXPECT_TRUE(NextTick());
+    EXPECT_TRUE(PumpUntil([&] { return ListWhole(two) && LastError(two).empty(); })) << LastError(two);
+    PumpAll();
+    EXPECT_EQ(StatusText(f).find("not loaded"), std::string::npos) << StatusText(f);
     SetClock(0);
     Prf.chstype = polls;
+    AppRemoveLocation(two);
     AppRemoveLocation(r);
 }
 
