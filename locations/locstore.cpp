@@ -758,6 +758,8 @@ static QMS *set_status(QMS *r, uint32_t set, uint32_t clear, int force, int (*st
     uint32_t old = r->status;
     uint32_t now = (old | set) & ~clear;
     int change = now != old;
+    if (set & LS_CANTSEND)
+        r->refusedAt = LocNow();          /* tried again a minute on (the timer) */
     if (r->state & LST_REDISPLAY) {
         r->state &= ~LST_REDISPLAY;
         change = 1;

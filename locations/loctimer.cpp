@@ -172,11 +172,25 @@ static void object_download(QMS *r, int64_t now)
  * be put, whose reply was lost or never came, must not leave the
  * location's list unfinished for good; asking is what clears "can't
  * send" once the put goes. */
-static void pending_reply(QMS *r, int64_t now)
+static int pending_reply(QMS *r, int64_t now)
 {
     if (r->pendingReply && now - r->lastDownloadRequest > 60) {
         r->lastDownloadRequest = now;
         request(r, LOCREF_QLIST | (uint32_t)(r->pendingReply & LOCREF_QMGR), 0);
+        return 1;
+    }
+    return 0;
+}
+
+/* A location that a refused put left unable to send tries again a minute
+ * after the refusal, with a status poll (a quiet inquiry of its queue
+ * manager), when nothing else of it is asked: the mark goes once a put
+ * goes, or the location says again why it cannot. */
+static void cant_send(QMS *r, int64_t now)
+{
+    if ((r->status & LS_CANTSEND) && now - r->refusedAt >= 60) {
+        r->refusedAt = now;
+        request(r, LOCREF_POLL, 1);
     }
 }
 
@@ -249,8 +263,8 @@ int LocTimerOne(QMS *r)
     if (up && (r->flags & LF_OBJD) && !(r->flags & (LF_FGN | LF_NC)) &&
         !(r->status & LS_CANTSEND) && !suspended)
         object_download(r, now);
-    if (up && !(r->flags & (LF_FGN | LF_NC)) && !suspended)
-        pending_reply(r, now);
+    if (up && !(r->flags & (LF_FGN | LF_NC)) && !suspended && !pending_reply(r, now))
+        cant_send(r, now);
     if (now - r->lastStatusPoll >= Prf.chsrate && poll_wanted(r, up) && !suspended) {
         request(r, LOCREF_POLL, 1);
         r->lastStatusPoll = now;

@@ -117,6 +117,8 @@ struct QMS {
     int64_t lastDownloadRequest;
     int64_t lastStatusPoll;
     int64_t lastAutoRefresh;
+    int64_t refusedAt;                 /* a put of it last refused (can't send), or tried
+                                          again since (the timer's try) */
     QMS *nextInRing;
     const char *clientChannel;         /* shared text */
     const char *networkNames;          /* shared text */

@@ -3,6 +3,7 @@
  * check asks of a dialog's window; and of the program's own commands
  * (refreshes, downloads) that no reply answered for a minute. */
 #include "shell.h"
+#include "shellint.h"
 #include "shellwork.h"
 
 #include "csdate.h"
@@ -43,13 +44,35 @@ static void show(void *, DialogWords *d)
         ShowWindow(w, SW_SHOWNA);
 }
 
+/* A list its queue manager left unanswered no longer says it waits. */
+static void title(void *, DialogWords *d)
+{
+    PCFDialogTitle(d, nullptr);
+}
+
 /* A program command without a reply for this long ends as unanswered:
  * what it was to bring is asked again (the location timer, a reconnect). */
 #define SILENT_COMMAND_SECONDS 60
 
 void ShellCheckDialogs(void)
 {
-    static const PCFCHECKHOOKS hooks = { nullptr, nullptr, rebuild, auto_export, times_changed, show };
+    static const PCFCHECKHOOKS hooks = { nullptr, nullptr, rebuild, auto_export, times_changed, show, title };
     PCFCheckResponses(Shell.now ? Shell.now : CSGetCurrentTime(), &hooks);
     CmdSilentEnded(LocNow(), SILENT_COMMAND_SECONDS);
+}
+
+/* A dialog of the location whose refresh could not be sent, or whose
+ * replies went with its connection, is asked again at the next tick. */
+static int ask_again(DialogWords *d, void *location)
+{
+    if (d->refreshLost && d->first.location == (QMS *)location) {
+        d->refreshLost = 0;
+        d->stateFlags |= DF_STALE;
+    }
+    return 0;
+}
+
+void ShellAskLostDialogs(QMS *r)
+{
+    PCFForEachDialog(ask_again, r);
 }

@@ -224,6 +224,7 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
             StartGetThread(r);
             LocSetStatus(r, 0, 0, 1);
         }
+        ShellAskLostDialogs(r);
         if (!(r->status & LS_FIRSTREFRESH)) {
             LocSetStatus(r, LS_FIRSTREFRESH, 0, 0);
             if (ShellWork.requestRefresh)

@@ -6,6 +6,10 @@
 #include "shell.h"
 #include "autfile.h"
 
+/* The location's dialogs whose refresh ended unsent or with its replies
+ * lost are asked again (its put side connected; checks.cpp). */
+void ShellAskLostDialogs(QMS *location);
+
 /* The histories of the panel's fields. */
 CSLIST *ShellHistory(int which);
 

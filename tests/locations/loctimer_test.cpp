@@ -164,6 +164,13 @@ const Case cases[] = {
       [] {}, [](QMS *r) { connect(r); r->flags &= ~LF_OBJD; r->status |= LS_CANTSEND;
                           r->pendingReply = LOCREF_QLIST | LOCREF_QMGR; r->lastDownloadRequest = NOW - 61; },
       { "refresh 3/0" } },
+    { "can't send: tried again with a status poll a minute after the refusal",
+      [] {}, [](QMS *r) { connect(r); LocSetStatus(r, LS_CANTSEND, 0, 0); r->refusedAt -= 60; },
+      { "refresh 4/1" } },
+    { "can't send: not within the minute, nor without a connection",
+      [] {}, [](QMS *r) { connect(r); LocSetStatus(r, LS_CANTSEND, 0, 0); r->refusedAt -= 59;
+                          LocSetStatus(add("QM2"), LS_CANTSEND, 0, 0); },
+      {} },
     { "a pending reply waits for the connection",
       [] {}, [](QMS *r) { r->pendingReply = LOCREF_QLIST; r->lastDownloadRequest = NOW - 61; },
       {} },

@@ -1061,10 +1061,16 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
  * its Auto Export appends to the file once the replies are in; a stopped
  * command server is told after five seconds and the silent queue manager
  * after a minute, its rows emptied until it answers again; a refresh
- * whose request cannot be put says why at once and waits no more, and
- * the next one goes; a Queue Manager dialog one of whose two requests
- * goes unanswered is told so after five seconds, though the other was
- * answered. */
+ * whose request cannot be put says why at once and waits no more, the
+ * location's word of it going to its panel and not to the location's
+ * other windows (a Put window's line stays its own), the location trying
+ * by itself a minute on, and the next one goes; a Queue Manager dialog
+ * one of whose two requests goes unanswered is told so after five
+ * seconds, though the other was answered; a list whose one request is
+ * never answered is told so, then its queue manager silent with its title
+ * no longer waiting, and is asked again a minute on; a Queue Manager
+ * dialog whose put breaks the connection says why, and once its location
+ * connects again (able to send) is asked again and answered. */
 TEST(AppLists, TheTimedChecksOfOpenDialogs)
 {
     FrameWords *f = AppDemoSelected();
@@ -1101,6 +1107,18 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     const std::string cannotPut =
         std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") + MQReasonText(2053);
     DialogWords *qmgr = nullptr;
+    /* a Put window of the location: its line tells its own puts alone */
+    FrameCommand(f, IDM_PUT_MESSAGE);
+    HWND put = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (put = AppWindow("RAVOLT_PUT", "MQPUT from 'RAVOLT.DEMO'")) != nullptr; }));
+    auto putStatus = [put] {
+        char text[300] = "";
+        DDGetFieldText(DDFindHandle(put), 103, text, sizeof text);
+        return std::string(text);
+    };
+    auto waiting = [](DialogWords *d) { return WindowText(PCFWnd(d->window)).find("waiting") != std::string::npos; };
+    auto panel = [f] { return WindowText(GetDlgItem(f->panel, PANEL_STATUS)); };
+    const uint32_t demoAuto = AppDemo()->flags & LF_AUTO;
 
     /* a Queue List with its Auto Refresh Rate window, a refresh a minute */
     DialogWords *queues = OpenFromMenu(f, 534, &PCFQueueListDef);
@@ -1171,15 +1189,21 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
                      WindowText(PCFWnd(queues->window)).find("waiting") == std::string::npos &&
                      !(queues->markFlags & DM_REQUEST_SENT) && (AppDemo()->status & LS_CANTSEND);
           } },
-        { 176, "and is not told as unanswered", nullptr,
-          [&] { return Status(queues).find(cannotPut) != std::string::npos; } },
-        { 177, "the next one goes, the location can send again, and the error goes where it showed",
-          [&] { SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0); },
+        { 176, "and is not told as unanswered; the location's word goes to its panel, not to other windows",
+          nullptr,
           [&] {
-              return Status(queues) == "Display refreshed" && !(AppDemo()->status & LS_CANTSEND) &&
-                     Status(queue).empty() && WindowText(GetDlgItem(f->panel, PANEL_STATUS)).find(cannotPut) != 0;
+              return Status(queues).find(cannotPut) != std::string::npos && putStatus().empty() &&
+                     Status(queue).empty();
           } },
-        { 180, "a Queue Manager dialog of whose two requests one goes unanswered",
+        { 237, "a minute on the location tries by itself: it can send again and the panel's error goes, the "
+               "list keeps what became of its request", nullptr,
+          [&] {
+              return !(AppDemo()->status & LS_CANTSEND) && panel().find(cannotPut) != 0 &&
+                     Status(queues).find(cannotPut) != std::string::npos;
+          } },
+        { 238, "the next one goes", [&] { SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0); },
+          [&] { return Status(queues) == "Display refreshed"; } },
+        { 241, "a Queue Manager dialog of whose two requests one goes unanswered",
           [&] {
               AppSettled();                          /* the fault meets the dialog's request, no other */
               StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
@@ -1190,20 +1214,56 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
                       qmgr = o;
           },
           [&] { return qmgr && Status(qmgr) == "Status refreshed" && (qmgr->markFlags & DM_REQUEST_SENT); } },
-        { 186, "is told after five seconds, the other's answer notwithstanding", nullptr,
+        { 247, "is told after five seconds, the other's answer notwithstanding", nullptr,
           [&] { return Status(qmgr) == "No response from Command Server"; } },
-        { 190, "a refresh that the command server takes only later",
+        { 251, "a refresh that the command server takes only later",
           [&] {
               AppSettled();
               StandInFault(MQSIM_COMMAND_SERVER, 1, MQSIM_CMDSERVER_STOPPED);
               SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
           },
           [&] { return (queues->markFlags & DM_REQUEST_SENT) && queues->commandsWaiting == 1; } },
-        { 196, "is told unanswered after five seconds", nullptr,
+        { 257, "is told unanswered after five seconds", nullptr,
           [&] { return Status(queues) == "No response from Command Server"; } },
-        { 197, "and its answer, when it comes, replaces the notice",
+        { 258, "and its answer, when it comes, replaces the notice",
           [] { StandInFault(MQSIM_COMMAND_SERVER, 0, MQSIM_CMDSERVER_STOPPED); },
           [&] { return Status(queues) == "Display refreshed" && !queues->commandsWaiting; } },
+        { 260, "a refresh its command server never answers",
+          [&] {
+              AppSettled();
+              StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
+              SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
+          },
+          [&] { return (queues->markFlags & DM_REQUEST_SENT) && queues->commandsWaiting == 1; } },
+        { 266, "is told after five seconds", nullptr,
+          [&] { return Status(queues) == "No response from Command Server"; } },
+        { 322, "its queue manager after a minute, its rows gone, the title no longer waiting", nullptr,
+          [&] {
+              return Status(queues) == "Queue Manager 'RAVOLT.DEMO' not responding" && Rows(queues) == 0 &&
+                     !waiting(queues);
+          } },
+        { 382, "and it is asked again a minute on, and answered", nullptr,
+          [&] {
+              return Rows(queues) > 0 && Status(queues) == "Display refreshed" && !queues->commandsWaiting &&
+                     !waiting(queues);
+          } },
+        { 390, "a refresh of the Queue Manager dialog whose put breaks the connection says why",
+          [&] {
+              AppSettled();
+              AppDemo()->flags &= ~LF_AUTO;
+              StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_CONNECTION_BROKEN);
+              SendMessageA(PCFWnd(qmgr->window), WM_COMMAND, 1, 0);
+          },
+          [&] {
+              return Status(qmgr).find("RC(2009)") != std::string::npos && AppDemo()->putThread.state == 0 &&
+                     !waiting(qmgr);
+          } },
+        { 391, "connected again, the location can send, and the dialog is asked again and answered",
+          [&] { AppDemo()->flags |= LF_AUTO; },
+          [&] {
+              return (AppDemo()->putThread.state & 0x4) && !(AppDemo()->status & LS_CANTSEND) &&
+                     Status(qmgr) == "Status refreshed" && !waiting(qmgr) && !qmgr->commandsWaiting;
+          } },
     };
     for (const Step &s : steps) {
         SetClock(t + s.clock);
@@ -1214,6 +1274,8 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
         EXPECT_TRUE(met) << s.what << ": the list says \"" << Status(queues) << "\", the Queue dialog \""
                          << Status(queue) << "\"";
     }
+    AppDemo()->flags = (AppDemo()->flags & ~LF_AUTO) | demoAuto;
+    SendMessageA(put, WM_CLOSE, 0, 0);
     SendMessageA(PCFWnd(queue->window), WM_CLOSE, 0, 0);
     SendMessageA(PCFWnd(queues->window), WM_CLOSE, 0, 0);
     if (qmgr)
