@@ -1,13 +1,15 @@
 /* The timer's check of the open command dialogs (command-server
  * time-outs, silent queue managers, due refreshes and exports): what the
- * check asks of a dialog's window; and of the program's own commands
- * (refreshes, downloads) that no reply answered for a minute. */
+ * check asks of a dialog's window; of the MQSC consoles' commands that
+ * no reply answered; and of the program's own commands (refreshes,
+ * downloads) that no reply answered for a minute. */
 #include "shell.h"
 #include "shellwork.h"
 
 #include "csdate.h"
 #include "locstore.h"
 #include "export.h"
+#include "mqsc.h"
 #include "pcflistwin.h"
 #include "pcfwin.h"
 
@@ -50,6 +52,8 @@ static void show(void *, DialogWords *d)
 void ShellCheckDialogs(void)
 {
     static const PCFCHECKHOOKS hooks = { nullptr, nullptr, rebuild, auto_export, times_changed, show };
-    PCFCheckResponses(Shell.now ? Shell.now : CSGetCurrentTime(), &hooks);
+    int64_t now = Shell.now ? Shell.now : CSGetCurrentTime();
+    PCFCheckResponses(now, &hooks);
+    MQSCConsolesUnanswered(now);
     CmdSilentEnded(LocNow(), SILENT_COMMAND_SECONDS);
 }
