@@ -13,7 +13,6 @@
 #include "apptest.h"
 #include "command.h"
 #include "cs.h"
-#include "dd.h"
 #include "locstore.h"
 #include "prfdata.h"
 #include "shellint.h"
@@ -282,17 +281,17 @@ TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
  * the frame's state: Alt+F4 after Windows, Minimize all asked the exit
  * question below the screen, centred over the frame's icon; a frame
  * hidden and moved off the screen (above and left of it) neither takes
- * it away.  The box is read as it shows and answered "No". */
+ * it away.  The box is read as it is activated, placed and shown, and
+ * answered "No" before any timer of the dialog's loop comes. */
 static RECT placedBox;
 
-static void CALLBACK ReadAndAnswerNo(HWND, UINT, UINT_PTR timer, DWORD)
+static LRESULT CALLBACK ReadAndAnswerNo(int code, WPARAM wp, LPARAM lp)
 {
-    HWND box = DDModalHandle ? DDModalHandle->root.hwnd : nullptr;
-    if (!box || !IsWindowVisible(box))
-        return;
-    KillTimer(nullptr, timer);
-    GetWindowRect(box, &placedBox);
-    PostMessageA(box, WM_COMMAND, 2, 0);
+    if (code == HCBT_ACTIVATE && WindowText((HWND)wp) == "Ravolt - Confirmation" && IsRectEmpty(&placedBox)) {
+        GetWindowRect((HWND)wp, &placedBox);
+        PostMessageA((HWND)wp, WM_COMMAND, 2, 0);
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 TEST(AppFrames, TheExitQuestionLiesOnTheWorkAreaWhateverItsFrame)
@@ -322,8 +321,9 @@ TEST(AppFrames, TheExitQuestionLiesOnTheWorkAreaWhateverItsFrame)
         c.put();
         PumpAll();
         placedBox = {};
-        SetTimer(nullptr, 0, 20, ReadAndAnswerNo);
+        HHOOK hook = SetWindowsHookExA(WH_CBT, ReadAndAnswerNo, nullptr, GetCurrentThreadId());
         SendMessageA(f->window, WM_SYSCOMMAND, SC_CLOSE, 0);       /* Alt+F4 */
+        UnhookWindowsHookEx(hook);
         RECT both;
         EXPECT_TRUE(!IsRectEmpty(&placedBox) && UnionRect(&both, &placedBox, &work) && EqualRect(&both, &work))
             << c.state << ": (" << placedBox.left << "," << placedBox.top << ")-(" << placedBox.right << ","
