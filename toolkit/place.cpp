@@ -36,28 +36,13 @@ void WinCentreOnRect(AreaRect *a, HWND hwnd)
     a->bottom = a->top + h;
 }
 
-void WinCentreWindow(HWND hwnd)
-{
-    RECT wa, rc;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
-    GetWindowRect(hwnd, &rc);
-    SetWindowPos(hwnd, NULL, ((wa.right - wa.left) - (rc.right - rc.left)) / 2,
-                 ((wa.bottom - wa.top) - (rc.bottom - rc.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void WinCentreOverWindow(HWND hwnd, HWND other)
-{
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    AreaRect a = {rc.left, rc.top, rc.right, rc.bottom};
-    WinCentreOnRect(&a, other);
-    SetWindowPos(hwnd, NULL, a.left, a.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-/* fit and apply position and size; a window that takes another size
- * than asked (its least size is larger) is fitted again at the size it
- * took, about the same centre, so no part of it leaves the area */
+/* Every placement here ends in it: position and size fitted and applied,
+ * the window kept wholly on the work area of the monitor it lies on most
+ * (the primary one's when it lies on none), whatever the window it was
+ * placed by (minimized, hidden, off the screen).  A window that takes
+ * another size than asked (its least size is larger) is fitted again at
+ * the size it took, about the same centre, so no part of it leaves the
+ * area. */
 static void apply(HWND hwnd, PlaceRect *r, uint32_t fit)
 {
     WinFitRect(r, 1, fit);
@@ -70,6 +55,28 @@ static void apply(HWND hwnd, PlaceRect *r, uint32_t fit)
     took.y = r->y - (took.cy - r->cy) / 2;
     WinFitRect(&took, 1, 0);
     SetWindowPos(hwnd, NULL, took.x, took.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinCentreWindow(HWND hwnd)
+{
+    RECT wa;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
+    PlaceRect r;
+    WinGetWindowRect(hwnd, &r);
+    r.x = wa.left + ((wa.right - wa.left) - r.cx) / 2;
+    r.y = wa.top + ((wa.bottom - wa.top) - r.cy) / 2;
+    apply(hwnd, &r, 0);
+}
+
+void WinCentreOverWindow(HWND hwnd, HWND other)
+{
+    PlaceRect r;
+    WinGetWindowRect(hwnd, &r);
+    AreaRect a = {r.x, r.y, r.x + r.cx, r.y + r.cy};
+    WinCentreOnRect(&a, other);
+    r.x = a.left;
+    r.y = a.top;
+    apply(hwnd, &r, 0);
 }
 
 void WinCentreOnWindow(HWND hwnd, HWND other, int cx, int cy, uint32_t fit)

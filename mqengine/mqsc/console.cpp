@@ -2,7 +2,8 @@
  * each sent as an escape PCF command (or as plain MQSC text to a z/OS
  * queue manager) under the dialog's console record, with its redirection
  * to a file, comments, "cls", command files and the search of the reply
- * lines.  The console state of each dialog lives in a record here. */
+ * lines, and the notice of a command no reply answered.  The console
+ * state of each dialog lives in a record here. */
 #include "mqsc.h"
 
 #include "cs.h"
@@ -266,7 +267,8 @@ static int Send(DialogWords *d, IFCMD *r, MQSCCMD *e)
        from Command Server" after the wait (counted before it goes: the
        answer may come first); a put that fails answers it with why */
     CSLockGlobal(CSLOCK_DIALOGS);
-    e->flags |= MC_WAITED;
+    e->flags |= MC_WAITED | MC_SENT;
+    e->sent = CmdNow();
     d->commandsWaiting++;
     CSUnlockGlobal(CSLOCK_DIALOGS);
     int rc = CmdPostRequest(location, nullptr, (mvs ? TRF_TEXT : 0) | TRF_IFCMD, (const uint8_t *)&key, message,
@@ -348,6 +350,45 @@ MQSCCMD *MQSCCommand(DialogWords *d, const PCFActionDef *action, const char *tex
     if (action && action->confirm)
         CmdStatus(d, action->confirm, r->location, SK_NOTICE2);
     return e;
+}
+
+/* ---- commands left unanswered ---- */
+
+static const char NoResponse[] = "No response from Command Server";
+
+/* The console's commands waiting longer than the wait, told; how many. */
+static int TellConsole(MQSCCONSOLE *c, int64_t now)
+{
+    IFCMD *r = IfcmdFind(c->dialog, MQSCResponseLines);
+    int told = 0;
+    for (CSLISTELEM *e = r ? r->consoleCommands.first : nullptr, *next; e; e = next) {
+        next = e->next;
+        MQSCCMD *m = (MQSCCMD *)e;
+        if ((m->flags & MC_WAITED) && now - m->sent > MQSC_ANSWER_SECONDS) {
+            MQSCTellUnanswered(c->dialog, r, c, m, NoResponse);
+            told++;
+        }
+    }
+    return told;
+}
+
+int MQSCConsolesUnanswered(int64_t now)
+{
+    DialogWords *dialogs[32];
+    int n = 0, told = 0;
+    CSLockGlobal(CSLOCK_DIALOGS);
+    for (CSLISTELEM *e = Consoles.first; e && n < 32; e = e->next) {
+        int one = TellConsole((MQSCCONSOLE *)e, now);
+        if (one)
+            dialogs[n++] = ((MQSCCONSOLE *)e)->dialog;
+        told += one;
+    }
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+    for (int i = 0; i < n; i++) {
+        CmdStatus(dialogs[i], NoResponse, dialogs[i]->first.location, SK_PLAIN);
+        CmdDialogMessage(dialogs[i], UM_PCF_UPDATE_DIALOG, 0, 0, 0);
+    }
+    return told;
 }
 
 /* ---- the input ---- */

@@ -143,8 +143,22 @@ static void OneLine(void *context, const char *line, size_t n)
     }
 }
 
-/* Step 2: the entries up to the reply's, titled and their files opened;
- * the entry the reply belongs to (null once it is gone). */
+/* An entry's title line, written once, and into its output file. */
+static void Title(DialogWords *d, IFCMD *r, MQSCCONSOLE *c, MQSCCMD *m)
+{
+    if (m->flags & MC_TITLED)
+        return;
+    m->flags |= MC_TITLED;
+    MQSCAddLine(c, ML_TITLE, m->text, strlen(m->text));
+    MQSCOpenOutputFile(d, r, m);
+    if (m->file)
+        fprintf(m->file, "\n%s\n", m->text);
+}
+
+/* Step 2: the entry the reply belongs to titled and its file opened,
+ * with the entries before it that were only registered (a command file's
+ * header, an empty command); one sent before it waits for its own
+ * answer.  The entry the reply belongs to (null once it is gone). */
 static MQSCCMD *WalkEntries(DialogWords *d, IFCMD *r, MQSCCONSOLE *c)
 {
     MQSCCMD *current = nullptr;
@@ -153,21 +167,30 @@ static MQSCCMD *WalkEntries(DialogWords *d, IFCMD *r, MQSCCONSOLE *c)
         MQSCCMD *m = (MQSCCMD *)e;
         if (m->sequence > r->replySequence)
             break;
+        if (m->sequence < r->replySequence && (m->flags & MC_SENT))
+            continue;
         MQSCUnwait(d, m);
         m->flags |= MC_ANSWERED;
-        if (!(m->flags & MC_TITLED)) {
-            m->flags |= MC_TITLED;
-            MQSCAddLine(c, ML_TITLE, m->text, strlen(m->text));
-            MQSCOpenOutputFile(d, r, m);
-            if (m->file)
-                fprintf(m->file, "\n%s\n", m->text);
-        }
+        Title(d, r, c, m);
         if (m->sequence == r->replySequence) {
             current = m;
             break;
         }
     }
     return current;
+}
+
+/* A command no answer came for: its title and the text under it.  Its
+ * title is written again should the answer come after all. */
+void MQSCTellUnanswered(DialogWords *d, IFCMD *r, MQSCCONSOLE *c, MQSCCMD *m, const char *text)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    MQSCUnwait(d, m);
+    Title(d, r, c, m);
+    LINES x = { c, m->file };
+    MQSCWrapText(text, strlen(text), MQSCLineChars(c), OneLine, &x);
+    m->flags &= ~(uint32_t)MC_TITLED;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
 }
 
 /* Step 7: a completed command's entry and file. */

@@ -81,12 +81,14 @@ enum {
     MC_ANSWERED = 0x1, MC_TITLED = 0x2, MC_COMPLETE = 0x4, MC_HEADER = 0x8, MC_CLOSE = 0x10,
     MC_APPEND = 0x20,
     MC_WAITED = 0x40,            /* counted in the dialog's commands waiting for an answer */
+    MC_SENT = 0x80,              /* its request went: only its own reply answers it */
 };
 struct MQSCCMD {
     CSLISTELEM link;
     uint32_t flags;
     char *outName;               /* the output file, or null */
     FILE *file;                  /* open while replies are written */
+    int64_t sent;                /* seconds: its request went */
     uint32_t sequence;
     char text[1];                /* the command, terminated */
 };
@@ -204,3 +206,15 @@ void MQSCFreeConsoleEntries(IFCMD *record);
 /* A command of the console answered (or not sent): its dialog waits for
  * it no longer. */
 void MQSCUnwait(DialogWords *dialog, MQSCCMD *entry);
+
+/* ---- commands left unanswered ---- */
+
+#define MQSC_ANSWER_SECONDS 5
+/* The timer's check: each console command that no reply answered within
+ * MQSC_ANSWER_SECONDS of its request is told "No response from Command
+ * Server", in a line under its own title and on its dialog's status
+ * line, whatever came of the commands sent around it.  The number told. */
+int MQSCConsolesUnanswered(int64_t now);
+/* One such command told text under its title, no longer waited for. */
+void MQSCTellUnanswered(DialogWords *dialog, IFCMD *record, MQSCCONSOLE *console, MQSCCMD *entry,
+                        const char *text);

@@ -1,7 +1,8 @@
 /* The timer's check of the open command dialogs (command-server
  * time-outs, silent queue managers, due refreshes and exports): what the
- * check asks of a dialog's window; and of the program's own commands
- * (refreshes, downloads) that no reply answered for a minute. */
+ * check asks of a dialog's window; of the MQSC consoles' commands that
+ * no reply answered; and of the program's own commands (refreshes,
+ * downloads) that no reply answered for a minute. */
 #include "shell.h"
 #include "shellint.h"
 #include "shellwork.h"
@@ -9,6 +10,7 @@
 #include "csdate.h"
 #include "locstore.h"
 #include "export.h"
+#include "mqsc.h"
 #include "pcflistwin.h"
 #include "pcfwin.h"
 
@@ -57,7 +59,9 @@ static void title(void *, DialogWords *d)
 void ShellCheckDialogs(void)
 {
     static const PCFCHECKHOOKS hooks = { nullptr, nullptr, rebuild, auto_export, times_changed, show, title };
-    PCFCheckResponses(Shell.now ? Shell.now : CSGetCurrentTime(), &hooks);
+    int64_t now = Shell.now ? Shell.now : CSGetCurrentTime();
+    PCFCheckResponses(now, &hooks);
+    MQSCConsolesUnanswered(now);
     CmdSilentEnded(LocNow(), SILENT_COMMAND_SECONDS);
 }
 

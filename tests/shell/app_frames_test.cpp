@@ -1,11 +1,13 @@
 /* More frames than one: what a second frame costs and gives back, the
- * accelerators of the active frame, the Windows menu and tiling, connecting
+ * accelerators of the active frame, the Windows menu and tiling, the exit
+ * question on the work area whatever the frame's state, connecting
  * what a frame shows, and the main frame closed while another lives on
  * (the timer, its work and every report queued for it move over). */
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "apptest.h"
@@ -273,6 +275,66 @@ TEST(AppFrames, TheWindowsMenuListsTheOpenWindowsAndTilingSharesTheScreen)
     PumpAll();
     EXPECT_EQ(AboutWindow(), nullptr);
     CloseFrame(second);
+}
+
+/* The question a frame asks is placed wholly on the work area, whatever
+ * the frame's state: Alt+F4 after Windows, Minimize all asked the exit
+ * question below the screen, centred over the frame's icon; a frame
+ * hidden and moved off the screen (above and left of it) neither takes
+ * it away.  The box is read as it is activated, placed and shown, and
+ * answered "No" before any timer of the dialog's loop comes. */
+static RECT placedBox;
+
+static LRESULT CALLBACK ReadAndAnswerNo(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_ACTIVATE && WindowText((HWND)wp) == "Ravolt - Confirmation" && IsRectEmpty(&placedBox)) {
+        GetWindowRect((HWND)wp, &placedBox);
+        PostMessageA((HWND)wp, WM_COMMAND, 2, 0);
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST(AppFrames, TheExitQuestionLiesOnTheWorkAreaWhateverItsFrame)
+{
+    FrameWords *f = AppMain();
+    RECT work, was;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(f->window, &was);
+    LONG width = was.right - was.left, height = was.bottom - was.top;
+    uint32_t po = Prf.po[2];
+    Prf.po[2] |= 0x40000u;                       /* the exit asks */
+    ShellConfirmProc recorder = ShellConfirmHook;
+    ShellConfirmHook = nullptr;                  /* the program's own dialog */
+    const struct {
+        const char *state;
+        std::function<void()> put;
+    } cases[] = {
+        { "minimized by Minimize all", [&] { FrameCommand(f, 654); } },
+        { "hidden off the screen",
+          [&] {
+              ShowWindow(f->window, SW_HIDE);
+              SetWindowPos(f->window, nullptr, work.left - width - 100, work.top - height - 100, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          } },
+    };
+    for (const auto &c : cases) {
+        c.put();
+        PumpAll();
+        placedBox = {};
+        HHOOK hook = SetWindowsHookExA(WH_CBT, ReadAndAnswerNo, nullptr, GetCurrentThreadId());
+        SendMessageA(f->window, WM_SYSCOMMAND, SC_CLOSE, 0);       /* Alt+F4 */
+        UnhookWindowsHookEx(hook);
+        RECT both;
+        EXPECT_TRUE(!IsRectEmpty(&placedBox) && UnionRect(&both, &placedBox, &work) && EqualRect(&both, &work))
+            << c.state << ": (" << placedBox.left << "," << placedBox.top << ")-(" << placedBox.right << ","
+            << placedBox.bottom << ")";
+        EXPECT_FALSE(Shell.status & SHELL_EXITING) << c.state;
+        ShowWindow(f->window, SW_SHOWNORMAL);
+        SetWindowPos(f->window, nullptr, was.left, was.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpAll();
+    }
+    ShellConfirmHook = recorder;
+    Prf.po[2] = po;
 }
 
 /* Whether a location's put side has posted the frame a report (its

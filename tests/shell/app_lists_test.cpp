@@ -303,8 +303,9 @@ TEST(AppLists, ANewFramePaintsItsHiddenMessageListPane)
  * location, at the size it opens with, runs what is typed into its input
  * box, by Enter (through the program's keyboard) and by Execute, and
  * shows the queue manager's answers (a command whose put fails with why,
- * one never answered "No response from Command Server" after five
- * seconds); the Objects menu offers the same window. */
+ * one not answered "No response from Command Server" five seconds after
+ * its own request, whatever came of a later one, and its late answer
+ * under its title again); the Objects menu offers the same window. */
 TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
 {
     FrameWords *f = AppDemoSelected();
@@ -369,13 +370,22 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
     EXPECT_STREQ(newest, "DISPLAY QMGR");
     SetWindowTextA(input, "");
     /* a command whose put fails is answered with why, and waited for no
-       more; one the command server never answers is told after five
-       seconds; the next is answered */
+       more; one the command server does not answer is told five seconds
+       after its request, a later one's failure notwithstanding; the next
+       is answered */
     const std::string full = std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") +
                              MQReasonText(2053);
     StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_Q_FULL);
     EXPECT_TRUE(run("DISPLAY QMGR", true, full.c_str())) << all;
     EXPECT_TRUE(PumpUntil([d] { return !(d->markFlags & DM_REQUEST_SENT) && !d->commandsWaiting; }));
+    /* the lines from the first a step adds, one to a line */
+    auto since = [&](size_t first) {
+        std::string text;
+        char line[400];
+        for (int32_t i = (int32_t)first; MQSCLineText(MQSCConsoleFind(d), i, line, sizeof line, nullptr); i++)
+            text += std::string(line) + "\n";
+        return text;
+    };
     {
         struct Clock {
             ~Clock() { SetClock(0); }
@@ -383,13 +393,31 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
         const int64_t t = CSGetCurrentTime();
         SetClock(t);
         ASSERT_TRUE(AppSettled());                 /* the fault meets the console's command, no other */
-        StandInFault(MQSIM_COMMAND_SERVER, 1, -1);
+        size_t first = (size_t)MQSCLineCount(MQSCConsoleFind(d));
+        StandInFault(MQSIM_COMMAND_SERVER, 1, MQSIM_CMDSERVER_STOPPED);
         type("DISPLAY QLOCAL(DEMO.REPLY)", true);
-        ASSERT_TRUE(PumpUntil([d] { return (d->markFlags & DM_REQUEST_SENT) && d->commandsWaiting == 1; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            return (d->markFlags & DM_REQUEST_SENT) && d->commandsWaiting == 1 && WindowText(input).empty();
+        }));
+        /* a later command's failed put answers that command alone */
+        SetClock(t + 3);
+        StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_Q_FULL);
+        type("DISPLAY QMGR", true);
+        const std::string failed = "DISPLAY QMGR\n" + full + "\n";
+        EXPECT_TRUE(PumpUntil([&] { return since(first) == failed; })) << since(first);
+        EXPECT_EQ(d->commandsWaiting, 1u) << since(first);
+        /* the first is told five seconds after its own request, under its title */
         SetClock(t + 6);
         NextTick();
-        EXPECT_TRUE(PumpUntil([d] { return WindowText(PCFWnd(d->statusWindow)) == "No response from Command Server"; }))
-            << WindowText(PCFWnd(d->statusWindow));
+        const std::string told = failed + "DISPLAY QLOCAL(DEMO.REPLY)\nNo response from Command Server\n";
+        EXPECT_TRUE(PumpUntil([&] {
+            return since(first) == told && WindowText(PCFWnd(d->statusWindow)) == "No response from Command Server";
+        })) << since(first) << WindowText(PCFWnd(d->statusWindow));
+        EXPECT_EQ(d->commandsWaiting, 0u);
+        /* and its answer, when the server answers after all, under its title again */
+        StandInFault(MQSIM_COMMAND_SERVER, 0, MQSIM_CMDSERVER_STOPPED);
+        EXPECT_TRUE(PumpUntil([&] { return since(first).find("QUEUE(DEMO.REPLY)") != std::string::npos; }, 15000));
+        EXPECT_EQ(since(first).rfind(told + "DISPLAY QLOCAL(DEMO.REPLY)\n", 0), 0u) << since(first);
     }
     EXPECT_TRUE(run("DISPLAY QLOCAL(DEMO.REQUEST) DESCR", true, "DESCR(Requests of the demonstration)")) << all;
     AppSettled();
