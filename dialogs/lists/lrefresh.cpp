@@ -216,7 +216,7 @@ static int64_t LastPut(DialogWords *d, int *queued)
 /* A list that its queue manager left unanswered is asked again a minute
  * after it was told so (step 5 asks it); the title no longer says it
  * waits meanwhile. */
-#define SILENT_ASK_AGAIN 60
+#define SILENT_ASK_AGAIN PCF_SILENT_SECONDS
 
 static void AskAgain(DialogWords *d, PCFLISTREQ *r, int64_t now, const PCFCHECKHOOKS *h)
 {
@@ -244,7 +244,7 @@ static void AnsweredLate(PCFLISTREQ *r)
 static void Silent(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
 {
     int64_t configured = PcfListPrefs.responseTimeout ? PcfListPrefs.responseTimeout : 10;
-    int64_t limit = (d->optionFlags & DO_BACKGROUND) ? configured : 60;
+    int64_t limit = (d->optionFlags & DO_BACKGROUND) ? configured : PCF_SILENT_SECONDS;
     int queued;
     if (now - LastPut(d, &queued) <= limit || queued)
         return;

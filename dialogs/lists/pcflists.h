@@ -404,8 +404,11 @@ struct PCFCHECKHOOKS {
 };
 void PCFCheckResponses(int64_t now, const PCFCHECKHOOKS *hooks);
 /* A dialog's request that no answer followed this long after its put is
- * told unanswered ("No response from Command Server"). */
+ * told unanswered ("No response from Command Server"); one left so for
+ * the longer time, its queue manager silent ("not responding"), and
+ * given up when the dialog asks again. */
 #define PCF_UNANSWERED_SECONDS 5
+#define PCF_SILENT_SECONDS 60
 /* The list-record flags of the checks (QMSREQ); a record waiting to be
  * asked again is its refresh flag 8 (PCFLR_REFRESH_DUE) with its time. */
 #define PCFLR_REMOVE      0x2

@@ -401,11 +401,11 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
     if (d)
         d->statusFlags &= ~DS_UNTIL_REQUEST;
     if (d && c->entry && (a->flags & PCFA_REFRESH)) {
-        /* refreshed again after the dialog told that an earlier request
-           got no answer (five seconds on) or that its queue manager is
-           silent: what those still wait for is given up, so that no wait
-           counts them for good */
-        IfcmdGiveUp(d, c->entry, CmdNow() - PCF_UNANSWERED_SECONDS);
+        /* refreshed again after an earlier request of it was left without
+           an answer for a minute (its queue manager silent): what that
+           still waits for is given up, so that no wait counts it for
+           good; a slower answer of a quicker refresh still comes */
+        IfcmdGiveUp(d, c->entry, CmdNow() - PCF_SILENT_SECONDS);
         c->entry->flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
     }
     if (d && c->entry) {
