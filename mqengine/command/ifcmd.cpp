@@ -6,6 +6,7 @@
 #include "cmdint.h"
 
 #include "cs.h"
+#include "../mqsc/mqsc.h"
 
 static CSLIST InFlight;
 static uint32_t Serial;          /* under lock 5 */
@@ -281,6 +282,8 @@ void CmdRequestPut(const uint8_t *key, uint32_t replyQueue, int64_t patience)
     int same = r && r->key.created == k.created && r->key.serial == k.serial;
     if (same)
         r->replyQueue = replyQueue;
+    if (same && r->keep)
+        MQSCCommandPut(r, k.sequence, now);       /* the console's: each command its own wait */
     if (same && !r->put) {
         r->put = now;
         r->patience = patience;

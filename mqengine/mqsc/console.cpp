@@ -364,12 +364,23 @@ static int TellConsole(MQSCCONSOLE *c, int64_t now)
     for (CSLISTELEM *e = r ? r->consoleCommands.first : nullptr, *next; e; e = next) {
         next = e->next;
         MQSCCMD *m = (MQSCCMD *)e;
-        if ((m->flags & MC_WAITED) && now - m->sent > MQSC_ANSWER_SECONDS) {
+        if ((m->flags & (MC_WAITED | MC_PUT)) == (MC_WAITED | MC_PUT) && now - m->sent > MQSC_ANSWER_SECONDS) {
             MQSCTellUnanswered(c->dialog, r, c, m, NoResponse);
             told++;
         }
     }
     return told;
+}
+
+void MQSCCommandPut(IFCMD *r, uint32_t sequence, int64_t now)
+{
+    for (CSLISTELEM *e = r->consoleCommands.first; e; e = e->next) {
+        MQSCCMD *m = (MQSCCMD *)e;
+        if (m->sequence == sequence && (m->flags & MC_SENT) && !(m->flags & MC_PUT)) {
+            m->flags |= MC_PUT;
+            m->sent = now;
+        }
+    }
 }
 
 int MQSCConsolesUnanswered(int64_t now)

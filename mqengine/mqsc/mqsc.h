@@ -82,13 +82,14 @@ enum {
     MC_APPEND = 0x20,
     MC_WAITED = 0x40,            /* counted in the dialog's commands waiting for an answer */
     MC_SENT = 0x80,              /* its request went: only its own reply answers it */
+    MC_PUT = 0x100,              /* its request was put: its wait for an answer runs */
 };
 struct MQSCCMD {
     CSLISTELEM link;
     uint32_t flags;
     char *outName;               /* the output file, or null */
     FILE *file;                  /* open while replies are written */
-    int64_t sent;                /* seconds: its request went */
+    int64_t sent;                /* seconds: its request went, then was put */
     uint32_t sequence;
     char text[1];                /* the command, terminated */
 };
@@ -215,6 +216,10 @@ void MQSCUnwait(DialogWords *dialog, MQSCCMD *entry);
  * Server", in a line under its own title and on its dialog's status
  * line, whatever came of the commands sent around it.  The number told. */
 int MQSCConsolesUnanswered(int64_t now);
+/* Under lock 5: the console command of the record's request (its
+ * sequence) was put; its wait starts now (one queued behind other work
+ * on the connection is not yet unanswered). */
+void MQSCCommandPut(IFCMD *record, uint32_t sequence, int64_t now);
 /* One such command told text under its title, no longer waited for. */
 void MQSCTellUnanswered(DialogWords *dialog, IFCMD *record, MQSCCONSOLE *console, MQSCCMD *entry,
                         const char *text);
