@@ -13,12 +13,14 @@ namespace wintest {
 
 static int answerButton;
 static std::string *answerQuestion;
+static UINT_PTR answerTimer;      /* one answer armed at a time */
 
 static void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
     if (!DDModalHandle || !DDModalHandle->root.hwnd)
         return;
     KillTimer(nullptr, id);
+    answerTimer = 0;
     char text[600] = "";
     DDGetFieldText(DDModalHandle, CONFIRM_QUESTION, text, sizeof text);
     if (answerQuestion)
@@ -29,11 +31,19 @@ static void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD)
     Click(button, rc.right / 2, rc.bottom / 2);
 }
 
+void ForgetConfirmation(void)
+{
+    if (answerTimer)
+        KillTimer(nullptr, answerTimer);
+    answerTimer = 0;
+}
+
 void AnswerConfirmation(int button, std::string *question)
 {
+    ForgetConfirmation();
     answerButton = button;
     answerQuestion = question;
-    SetTimer(nullptr, 0, 30, AnswerTimer);
+    answerTimer = SetTimer(nullptr, 0, 30, AnswerTimer);
 }
 
 }  // namespace wintest

@@ -75,6 +75,8 @@ RECT InParent(HWND w);
 /* The next confirmation answered by a click on its button (1 Yes, 2 No)
  * once it shows; its question into *question. */
 void AnswerConfirmation(int button, std::string *question);
+/* An answer armed and not yet given is forgotten. */
+void ForgetConfirmation(void);
 /* The clipboard's text ("" when it holds none). */
 std::string ClipboardText(void);
 /* Copy (command 796) sent to a dialog with Ctrl and Shift held or not. */

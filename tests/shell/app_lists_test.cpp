@@ -916,6 +916,7 @@ namespace wintest {
 /* The toolkit's confirmation answered by a click on a button once it is
  * up (1 yes, 2 no; confirmwait.cpp). */
 void AnswerConfirmation(int button, std::string *question);
+void ForgetConfirmation(void);
 }
 
 namespace {
@@ -1073,6 +1074,7 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
                                     << (edited ? Status(edited) : std::string()) << ")";
         EXPECT_EQ(Cell(queues, RowOf(queues, "REFRESH.Q"), MQIA_CURRENT_Q_DEPTH), c.depth) << c.what;
         EXPECT_EQ(RowOf(queues, "REFRESH.GONE") < 0, c.gone) << c.what;
+        wintest::ForgetConfirmation();          /* a change that asked nothing leaves no answer armed */
     }
     if (edited && edited != f->msgPane)
         SendMessageA(PCFWnd(edited->window), WM_CLOSE, 0, 0);

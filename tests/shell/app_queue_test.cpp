@@ -239,6 +239,7 @@ static bool PaneShows(FrameWords *f, const char *text)
 
 namespace wintest {
 void AnswerConfirmation(int button, std::string *question);
+void ForgetConfirmation(void);
 }
 
 /* The mark put at the top of a status line's history before a command. */
@@ -449,4 +450,13 @@ TEST(AppQueue, AMessageListRowOpensInTheFramesMessagePane)
                 << u.what << ", Update " << typed << ": the queue holds " << shown();
         }
     }
+    /* the last Update was refused: its edit is dropped, as a user would,
+       so that no later close of the frame asks about it */
+    wintest::AnswerConfirmation(1, nullptr);
+    at = RowPoint(rows, 0);
+    SendMessageA(rows, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(rows, WM_LBUTTONUP, 0, at);
+    SendMessageA(rows, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_TRUE(PumpUntil([&] { return !EdUnsaved(ed); }, 20000));
+    wintest::ForgetConfirmation();
 }
