@@ -350,6 +350,17 @@ static void CountPart(DOCMD *c)
     c->parts += part;
 }
 
+/* Whether a request's replies fill its dialog's list (the definition's
+ * own list command): only such a request holds its list record
+ * outstanding, until its last reply posts the list.  The replies of the
+ * list's other commands (a copy, a move, a delete) post none. */
+static int FillsList(const DOCMD *c, uint32_t command)
+{
+    const PCFActionDef *dflt = c->definition->actions;
+    return c->dialog && c->entry && c->definition->list && dflt && dflt->id && dflt->command == command &&
+           !(dflt->flags & 0x100);
+}
+
 static void PartFailed(DOCMD *c)
 {
     if (c->parts)
@@ -406,7 +417,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
             sequence = c->entry->sequence = 1;
         c->entry->lastRequest = CmdNow();
         c->entry->requestCount++;
-        if (c->definition->list)
+        if (FillsList(c, command))
             c->entry->state |= PCFLR_OUTSTANDING;
     }
     IfcmdMakeKey(r, d ? KEY_DIALOG : KEY_PROGRAM, sequence);

@@ -649,6 +649,7 @@ TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
         size_t shown = hooks.Texts(l.d).size();
         if (c.answer) {
             EXPECT_EQ(Do(l, c.action), 0);
+            EXPECT_FALSE(l->first.state & PCFLR_OUTSTANDING);   /* answered: the list waits for nothing */
         } else {
             PCFDoCommand(l.d, 0, 1, c.action, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
         }
