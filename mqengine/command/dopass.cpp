@@ -361,10 +361,19 @@ static int FillsList(const DOCMD *c, uint32_t command)
            !(dflt->flags & 0x100);
 }
 
-static void PartFailed(DOCMD *c)
+/* A request that was not sent: its part of a list is done, and a list
+ * request of one part waits for nothing; its progress ends unstarted. */
+static void PartFailed(DOCMD *c, uint32_t command, PROGRESS *progress)
 {
     if (c->parts)
         PCFPostListArea(c->dialog, c->entry);
+    else if (FillsList(c, command))
+        c->entry->state &= ~PCFLR_OUTSTANDING;
+    if (progress) {
+        ProgAddRef(progress);                  /* as a worker that refused it */
+        ProgSetDone(progress, 0);
+        ProgFinish(progress);
+    }
 }
 
 /* The location whose reply queue a request's replies come to: its own,
@@ -401,7 +410,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
     image.replyTo = ReplyQueueOf(location, flags);
     IFCMD *r = IfcmdAdd(&image, "IFCMD2");
     if (!r) {
-        PartFailed(c);
+        PartFailed(c, command, nullptr);
         CSFreeMem(mqsc);
         CmdStatus(d, "Out of memory", location, SK_FAILURE);
         c->result = 1;
@@ -428,11 +437,12 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
         if (c->made)
             r->sequenceBlock = c->made;
     }
+    PROGRESS *progress = nullptr;
     if (a->flags2 & 0x40000) {
         char title[40];
         snprintf(title, sizeof title, a->id == 597 ? "Copying messages" : a->id == 598 ? "Moving messages" :
                                       a->id == 599 ? "Deleting messages" : "Operation(%d)", (int)a->id);
-        ProgCreate(d ? d->window : nullptr, &r->key, title);
+        progress = ProgCreate(d ? d->window : nullptr, &r->key, title);
     }
     int rc = CmdPostRequest(location, sel, flags, (const uint8_t *)&r->key, c->buffer, length);
     if (!rc) {
@@ -464,7 +474,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
         c->made = nullptr;
     }
     IfcmdFree(r);
-    PartFailed(c);
+    PartFailed(c, command, progress);
     c->result = 1;
 }
 

@@ -13,6 +13,7 @@
 #include "locstore.h"
 #include "pcflists.h"
 #include "prfdata.h"
+#include "progress.h"
 
 using namespace cmdtest;
 
@@ -316,6 +317,39 @@ TEST_F(Issue, APairSendsToAAndOnlyThenToB)
     EXPECT_EQ(d->first.comparePending, 0u);            /* not sent: not pending */
     EXPECT_NE(hooks.LastText().find("Error putting to QMPAIRA/SYSTEM.ADMIN.COMMAND.QUEUE RC(2053)"), std::string::npos);
     EXPECT_TRUE(a.r->status & LS_CANTSEND);
+}
+
+/* A request that cannot be queued leaves nothing waiting for it: a
+ * list's refresh holds its list record outstanding no longer, and the
+ * progress of a move ends unstarted (its window closes unseen). */
+TEST_F(Issue, ARequestNotQueuedLeavesNothingWaiting)
+{
+    Loc qm("QMNOPOST");
+    hooks.swallow = 1;                           /* the list's close command, as it is named */
+    TestDialog q(&PCFQueueListDef, &qm);
+    TestDialog m(&PCFMessageListDef, &qm);
+    m.Set(MQCA_Q_NAME, "APP.SOURCE");
+    m.Set(MYPCFA_TARGET_Q, "APP.TARGET");
+    m->viewOptions |= DV_ALL_MESSAGES;            /* Move All: no rows needed */
+    hooks.answers = { 1 };
+    hooks.swallow = 0;
+    for (TestDialog *t : { &q, &m }) {
+        hooks.failPost = hooks.posts + 1;
+        EXPECT_EQ(PCFDoCommand(t->d, 0, 1, t == &q ? 1 : 598, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                               nullptr, nullptr), 1);
+        EXPECT_EQ(hooks.LastText(t->d).rfind("Error putting to QMNOPOST/", 0), 0u) << hooks.LastText(t->d);
+        EXPECT_FALSE((*t)->first.state & PCFLR_OUTSTANDING);
+    }
+    PROGRESS *p = ProgList;
+#ifndef _WIN32
+    ASSERT_NE(p, nullptr);                       /* a record needs no window here */
+#endif
+    if (p) {
+        EXPECT_EQ(std::string(p->title), "Moving messages");
+        EXPECT_TRUE(p->finished && p->ended && !p->started);
+        EXPECT_EQ(p->references, 1);             /* the window's alone */
+        ProgRemove(p);
+    }
 }
 
 /* The Message List with its Refresh row flagged to keep its target and
