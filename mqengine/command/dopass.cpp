@@ -207,18 +207,26 @@ static int FromRows(DOCMD *c, SELECTIONINFO *sel, char *name, uint32_t *length, 
         char v[64] = "", t[64] = "", source[64] = "", own[49];
         MessageString(c->buffer, *length, MYPCFA_TARGET_QM, v, sizeof v);
         MessageString(c->buffer, *length, MYPCFA_TARGET_Q, t, sizeof t);
+        if (!t[0]) {
+            /* no target queue: told before anything is asked or sent */
+            const PCFFieldEntry *e = PCFFindField(c->dialog, PCFDialogCaps(c->dialog), c->definition->fields,
+                                                  MYPCFA_TARGET_Q);
+            snprintf(text, sizeof text, "Please enter a value for '%s'.", e ? e->field->title : "Target Queue");
+            CmdStatus(c->dialog, text, c->location, SK_INPUT);
+            c->result = 1;
+            return 0;
+        }
         const char *s = PCFGetValueText(c->dialog, MQCA_Q_NAME, source, sizeof source);
         EngObjectQMgr(c->location, own);
         if (!v[0] || !strcmp(v, "*"))
             CmdCopy(v, own, sizeof v);
-        /* the question names where the messages go */
-        if (t[0] && strcmp(t, "*")) {
-            if (strcmp(v, own))
-                snprintf(text, sizeof text, "%s/%s", v, t);
-            else
-                snprintf(text, sizeof text, "%s", t);
-            CmdCopy(name, text, 500);
-        }
+        /* the question names where the messages go: the queue, or "*"
+           for the queue each message's header names */
+        if (strcmp(v, own))
+            snprintf(text, sizeof text, "%s/%s", v, t);
+        else
+            snprintf(text, sizeof text, "%s", t);
+        CmdCopy(name, text, 500);
         if (s && !strcmp(v, own) && !strcmp(t, s)) {
             snprintf(text, sizeof text, "!The source and target queue is the same queue, '%s'.\n\nAre you sure you "
                                         "want to continue?", s);

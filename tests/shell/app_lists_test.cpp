@@ -944,6 +944,19 @@ DialogWords *Browse(DialogWords *queues, const char *queue)
     return msgs;
 }
 
+/* Our top-level windows, shown or not, whose title begins with a text. */
+int TitledWindows(const char *prefix)
+{
+    struct Walk { const char *prefix; int n; } walk = { prefix, 0 };
+    EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+        Walk *k = (Walk *)lp;
+        k->n += GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+                WindowText(w).rfind(k->prefix, 0) == 0;
+        return TRUE;
+    }, (LPARAM)&walk);
+    return walk.n;
+}
+
 /* The clocks and the command server put back however a test ends. */
 struct Restore {
     ~Restore()
@@ -1064,7 +1077,10 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
  * whose request cannot be put says why at once and waits no more, and
  * the next one goes; a Queue Manager dialog one of whose two requests
  * goes unanswered is told so after five seconds, though the other was
- * answered. */
+ * answered; a copy or move from a Message List with no target queue is
+ * told so before anything is asked or sent, and leaves nothing waiting:
+ * a minute on, the list holds its rows, its queue manager not told
+ * silent. */
 TEST(AppLists, TheTimedChecksOfOpenDialogs)
 {
     FrameWords *f = AppDemoSelected();
@@ -1097,6 +1113,13 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     SendMessageA(PCFWnd(queue->fieldWindow), WM_LBUTTONDBLCLK, MK_LBUTTON,
                  MAKELPARAM(40, (line - (int32_t)queue->topLine) * pitch + pitch / 2));
     const std::string notDefined = "Queue Manager 'NO.SUCH.QM' is not defined to RAVOLT";
+
+    DialogWords *list = nullptr;         /* a Message List of three messages */
+    ASSERT_EQ(AppMqsc("RAVOLT.DEMO", "DEFINE QLOCAL(TIMED.MSGS) REPLACE\nCLEAR QLOCAL(TIMED.MSGS)\n"), 0);
+    ASSERT_TRUE(AppPut("RAVOLT.DEMO", "TIMED.MSGS", { "one", "two", "three" }));
+    const std::string noTarget = "Please enter a value for 'Target Queue'.";
+    static std::string asked;            /* a question, were one asked (an answer armed waits on) */
+    asked.clear();
 
     const std::string cannotPut =
         std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") + MQReasonText(2053);
@@ -1204,6 +1227,28 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
         { 197, "and its answer, when it comes, replaces the notice",
           [] { StandInFault(MQSIM_COMMAND_SERVER, 0, MQSIM_CMDSERVER_STOPPED); },
           [&] { return Status(queues) == "Display refreshed" && !queues->commandsWaiting; } },
+        { 200, "a move with no target queue from a Message List is told, nothing asked or started",
+          [&] {
+              list = Browse(queues, "TIMED.MSGS");
+              PumpUntil([&] { return list && Rows(list) == 3 && !(list->first.state & PCFLR_OUTSTANDING); });
+              AppSettled();
+              SelectRow(list, 0);
+              wintest::AnswerConfirmation(1, &asked);       /* a question, were one asked, agreed */
+              SendMessageA(PCFWnd(list->window), WM_COMMAND, 598, 0);
+          },
+          [&] { return list && Status(list) == noTarget && asked.empty() && !TitledWindows("Moving messages") &&
+                       !(list->first.state & PCFLR_OUTSTANDING); } },
+        { 201, "and so is a copy whose target queue is typed blank",
+          [&] {
+              PCFSetFieldText(list, MYPCFA_TARGET_Q, "  ");
+              wintest::AnswerConfirmation(1, &asked);
+              SendMessageA(PCFWnd(list->window), WM_COMMAND, 597, 0);
+          },
+          [&] { return Status(list) == noTarget && asked.empty() && !TitledWindows("Copying messages") &&
+                       !(list->first.state & PCFLR_OUTSTANDING); } },
+        { 262, "a minute on, the list holds its rows, its queue manager not told silent", nullptr,
+          [&] { return Rows(list) == 3 && !(list->first.flags & PCFLR_SILENT) &&
+                       Status(list).find("not responding") == std::string::npos; } },
     };
     for (const Step &s : steps) {
         SetClock(t + s.clock);
@@ -1212,12 +1257,15 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
         NextTick();                                 /* a tick of the timer at least */
         bool met = PumpUntil(s.expect);
         EXPECT_TRUE(met) << s.what << ": the list says \"" << Status(queues) << "\", the Queue dialog \""
-                         << Status(queue) << "\"";
+                         << Status(queue) << "\", the Message List \"" << (list ? Status(list) : "")
+                         << "\", asked \"" << asked << "\"";
     }
     SendMessageA(PCFWnd(queue->window), WM_CLOSE, 0, 0);
     SendMessageA(PCFWnd(queues->window), WM_CLOSE, 0, 0);
     if (qmgr)
         SendMessageA(PCFWnd(qmgr->window), WM_CLOSE, 0, 0);
+    if (list && list != f->listPane)
+        SendMessageA(PCFWnd(list->window), WM_CLOSE, 0, 0);
     PumpAll();
 }
 

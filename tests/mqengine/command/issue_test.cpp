@@ -130,15 +130,17 @@ TEST_F(Issue, RequestFlagsRouteEachKind)
 
 /* An action that lacks what it acts on (the queue manager of its dialog,
  * the queue of a message list's command on its messages, the rows it
- * acts on) is refused with the reason before anything is asked, sent or
- * opened, whatever the menus showed (a key or a post sends it anyway); a
- * command on all of a queue's messages needs no rows, and asks. */
+ * acts on, the queue a copy or move goes to) is refused with the reason
+ * before anything is asked, sent or opened, whatever the menus showed (a
+ * key or a post sends it anyway); a command on all of a queue's messages
+ * needs no rows, and asks. */
 TEST_F(Issue, AnActionLackingWhatItActsOnIsRefusedBeforeAnythingIsAsked)
 {
     Loc qm("QMLACK");
     hooks.swallow = 1;
     const std::string noQmgr = "Please associate this dialog with a Queue Manager before issuing this command";
-    const std::string noQueue = "Please enter a value for 'Queue Name'.", noRows = "No objects selected.";
+    const std::string noQueue = "Please enter a value for 'Queue Name'.", noRows = "No objects selected.",
+                      noTarget = "Please enter a value for 'Target Queue'.";
     const struct {
         PCFCommandDef *def;
         bool located;
@@ -170,6 +172,8 @@ TEST_F(Issue, AnActionLackingWhatItActsOnIsRefusedBeforeAnythingIsAsked)
         { &PCFQueueListDef, true, nullptr, false, 579, noRows },
         { &PCFQueueListDef, true, nullptr, false, 517, noRows },
         { &PCFMessageListDef, true, "APP.LACK", true, 599, "" },
+        /* a copy or move with no target queue */
+        { &PCFMessageListDef, true, "APP.LACK", true, 598, noTarget },
     };
     Prf.co |= 0x20;                              /* Delete All asks */
     for (const auto &c : cases) {
