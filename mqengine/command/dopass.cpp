@@ -207,18 +207,26 @@ static int FromRows(DOCMD *c, SELECTIONINFO *sel, char *name, uint32_t *length, 
         char v[64] = "", t[64] = "", source[64] = "", own[49];
         MessageString(c->buffer, *length, MYPCFA_TARGET_QM, v, sizeof v);
         MessageString(c->buffer, *length, MYPCFA_TARGET_Q, t, sizeof t);
+        if (!t[0]) {
+            /* no target queue: told before anything is asked or sent */
+            const PCFFieldEntry *e = PCFFindField(c->dialog, PCFDialogCaps(c->dialog), c->definition->fields,
+                                                  MYPCFA_TARGET_Q);
+            snprintf(text, sizeof text, "Please enter a value for '%s'.", e ? e->field->title : "Target Queue");
+            CmdStatus(c->dialog, text, c->location, SK_INPUT);
+            c->result = 1;
+            return 0;
+        }
         const char *s = PCFGetValueText(c->dialog, MQCA_Q_NAME, source, sizeof source);
         EngObjectQMgr(c->location, own);
         if (!v[0] || !strcmp(v, "*"))
             CmdCopy(v, own, sizeof v);
-        /* the question names where the messages go */
-        if (t[0] && strcmp(t, "*")) {
-            if (strcmp(v, own))
-                snprintf(text, sizeof text, "%s/%s", v, t);
-            else
-                snprintf(text, sizeof text, "%s", t);
-            CmdCopy(name, text, 500);
-        }
+        /* the question names where the messages go: the queue, or "*"
+           for the queue each message's header names */
+        if (strcmp(v, own))
+            snprintf(text, sizeof text, "%s/%s", v, t);
+        else
+            snprintf(text, sizeof text, "%s", t);
+        CmdCopy(name, text, 500);
         if (s && !strcmp(v, own) && !strcmp(t, s)) {
             snprintf(text, sizeof text, "!The source and target queue is the same queue, '%s'.\n\nAre you sure you "
                                         "want to continue?", s);
@@ -350,10 +358,30 @@ static void CountPart(DOCMD *c)
     c->parts += part;
 }
 
-static void PartFailed(DOCMD *c)
+/* Whether a request's replies fill its dialog's list (the definition's
+ * own list command): only such a request holds its list record
+ * outstanding, until its last reply posts the list.  The replies of the
+ * list's other commands (a copy, a move, a delete) post none. */
+static int FillsList(const DOCMD *c, uint32_t command)
+{
+    const PCFActionDef *dflt = c->definition->actions;
+    return c->dialog && c->entry && c->definition->list && dflt && dflt->id && dflt->command == command &&
+           !(dflt->flags & 0x100);
+}
+
+/* A request that was not sent: its part of a list is done, and a list
+ * request of one part waits for nothing; its progress ends unstarted. */
+static void PartFailed(DOCMD *c, uint32_t command, PROGRESS *progress)
 {
     if (c->parts)
         PCFPostListArea(c->dialog, c->entry);
+    else if (FillsList(c, command))
+        c->entry->state &= ~PCFLR_OUTSTANDING;
+    if (progress) {
+        ProgAddRef(progress);                  /* as a worker that refused it */
+        ProgSetDone(progress, 0);
+        ProgFinish(progress);
+    }
 }
 
 /* The location whose reply queue a request's replies come to: its own,
@@ -390,7 +418,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
     image.replyTo = ReplyQueueOf(location, flags);
     IFCMD *r = IfcmdAdd(&image, "IFCMD2");
     if (!r) {
-        PartFailed(c);
+        PartFailed(c, command, nullptr);
         CSFreeMem(mqsc);
         CmdStatus(d, "Out of memory", location, SK_FAILURE);
         c->result = 1;
@@ -414,7 +442,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
             sequence = c->entry->sequence = 1;
         c->entry->lastRequest = CmdNow();
         c->entry->requestCount++;
-        if (c->definition->list)
+        if (FillsList(c, command))
             c->entry->state |= PCFLR_OUTSTANDING;
     }
     IfcmdMakeKey(r, d ? KEY_DIALOG : KEY_PROGRAM, sequence);
@@ -425,11 +453,12 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
         if (c->made)
             r->sequenceBlock = c->made;
     }
+    PROGRESS *progress = nullptr;
     if (a->flags2 & 0x40000) {
         char title[40];
         snprintf(title, sizeof title, a->id == 597 ? "Copying messages" : a->id == 598 ? "Moving messages" :
                                       a->id == 599 ? "Deleting messages" : "Operation(%d)", (int)a->id);
-        ProgCreate(d ? d->window : nullptr, &r->key, title);
+        progress = ProgCreate(d ? d->window : nullptr, &r->key, title);
     }
     int rc = CmdPostRequest(location, sel, flags, (const uint8_t *)&r->key, c->buffer, length);
     if (!rc) {
@@ -461,7 +490,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
         c->made = nullptr;
     }
     IfcmdFree(r);
-    PartFailed(c);
+    PartFailed(c, command, progress);
     c->result = 1;
 }
 

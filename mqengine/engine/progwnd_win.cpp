@@ -216,13 +216,20 @@ static double percent_of(PROGRESS *p)
 }
 
 /* Finished windows close: at once when never shown, else when asked to
- * close on completion at 0 or 100 percent. */
+ * close on completion at 0 or 100 percent.  An operation refused before
+ * it started (its command told why where it was asked) leaves none. */
 static void close_finished(void)
 {
     for (PROGRESS *p = ProgList, *next; p; p = next) {
         next = p->next;
         HWND w = (HWND)p->window;
-        if (!w || !std::atomic_ref<uint64_t>(p->finished).load() || std::atomic_ref<int32_t>(p->ended).load())
+        if (!w || !std::atomic_ref<uint64_t>(p->finished).load())
+            continue;
+        if (!std::atomic_ref<uint64_t>(p->started).load()) {
+            DestroyWindow(w);
+            continue;
+        }
+        if (std::atomic_ref<int32_t>(p->ended).load())
             continue;
         double percent = percent_of(p);
         if (!IsWindowVisible(w) || ((Prf.po[4] & PO5_AUTO_DISMISS) && (percent == 0 || percent == 100)))

@@ -1,7 +1,7 @@
 /* The progress window under the display: shown only after "prgdelay"
- * seconds (at once with 0, never with -1), Abort, OK once finished,
- * closing by itself on completion, its remembered size, and pictures of
- * a running and a finished window. */
+ * seconds (at once with 0, never with -1), none for a run refused before
+ * it started, Abort, OK once finished, closing by itself on completion,
+ * its remembered size, and pictures of a running and a finished window. */
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -116,6 +116,19 @@ TEST_F(ProgressWindow, ShowsOnlyWhenStillRunningAfterTheDelay)
     ProgFinish(quick);
     Tick(1);
     EXPECT_FALSE(Listed(quick));               /* window and record gone, never seen */
+
+    /* one refused before it started (its command said why) leaves none,
+       whether it showed at once or not yet */
+    for (int delay : { 3, 0 }) {
+        Prf.prgdelay = delay;
+        uint8_t refusedKey[24] = {13};
+        PROGRESS *refused = ProgCreate(owner, refusedKey, "Refused");
+        ASSERT_EQ(ProgFind(refusedKey), refused);
+        ProgSetDone(refused, 0);
+        ProgFinish(refused);
+        Tick(1);
+        EXPECT_FALSE(Listed(refused)) << "prgdelay " << delay;
+    }
 
     /* 0: at once; -1: never a record */
     Prf.prgdelay = 0;

@@ -973,6 +973,19 @@ DialogWords *Browse(DialogWords *queues, const char *queue)
     return msgs;
 }
 
+/* Our top-level windows, shown or not, whose title begins with a text. */
+int TitledWindows(const char *prefix)
+{
+    struct Walk { const char *prefix; int n; } walk = { prefix, 0 };
+    EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+        Walk *k = (Walk *)lp;
+        k->n += GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId() &&
+                WindowText(w).rfind(k->prefix, 0) == 0;
+        return TRUE;
+    }, (LPARAM)&walk);
+    return walk.n;
+}
+
 /* The clocks and the command server put back however a test ends. */
 struct Restore {
     ~Restore()
@@ -1100,7 +1113,10 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
  * never answered is told so, then its queue manager silent with its title
  * no longer waiting, and is asked again a minute on; a Queue Manager
  * dialog whose put breaks the connection says why, and once its location
- * connects again (able to send) is asked again and answered. */
+ * connects again (able to send) is asked again and answered; a copy or
+ * move from a Message List with no target queue is told so before
+ * anything is asked or sent, and leaves nothing waiting: a minute on, the
+ * list holds its rows, its queue manager not told silent. */
 TEST(AppLists, TheTimedChecksOfOpenDialogs)
 {
     FrameWords *f = AppDemoSelected();
@@ -1133,6 +1149,13 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     SendMessageA(PCFWnd(queue->fieldWindow), WM_LBUTTONDBLCLK, MK_LBUTTON,
                  MAKELPARAM(40, (line - (int32_t)queue->topLine) * pitch + pitch / 2));
     const std::string notDefined = "Queue Manager 'NO.SUCH.QM' is not defined to RAVOLT";
+
+    DialogWords *list = nullptr;         /* a Message List of three messages */
+    ASSERT_EQ(AppMqsc("RAVOLT.DEMO", "DEFINE QLOCAL(TIMED.MSGS) REPLACE\nCLEAR QLOCAL(TIMED.MSGS)\n"), 0);
+    ASSERT_TRUE(AppPut("RAVOLT.DEMO", "TIMED.MSGS", { "one", "two", "three" }));
+    const std::string noTarget = "Please enter a value for 'Target Queue'.";
+    static std::string asked;            /* a question, were one asked (an answer armed waits on) */
+    asked.clear();
 
     const std::string cannotPut =
         std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") + MQReasonText(2053);
@@ -1294,6 +1317,28 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
               return (AppDemo()->putThread.state & 0x4) && !(AppDemo()->status & LS_CANTSEND) &&
                      Status(qmgr) == "Status refreshed" && !waiting(qmgr) && !qmgr->commandsWaiting;
           } },
+        { 400, "a move with no target queue from a Message List is told, nothing asked or started",
+          [&] {
+              list = Browse(queues, "TIMED.MSGS");
+              PumpUntil([&] { return list && Rows(list) == 3 && !(list->first.state & PCFLR_OUTSTANDING); });
+              AppSettled();
+              SelectRow(list, 0);
+              wintest::AnswerConfirmation(1, &asked);       /* a question, were one asked, agreed */
+              SendMessageA(PCFWnd(list->window), WM_COMMAND, 598, 0);
+          },
+          [&] { return list && Status(list) == noTarget && asked.empty() && !TitledWindows("Moving messages") &&
+                       !(list->first.state & PCFLR_OUTSTANDING); } },
+        { 401, "and so is a copy whose target queue is typed blank",
+          [&] {
+              PCFSetFieldText(list, MYPCFA_TARGET_Q, "  ");
+              wintest::AnswerConfirmation(1, &asked);
+              SendMessageA(PCFWnd(list->window), WM_COMMAND, 597, 0);
+          },
+          [&] { return Status(list) == noTarget && asked.empty() && !TitledWindows("Copying messages") &&
+                       !(list->first.state & PCFLR_OUTSTANDING); } },
+        { 462, "a minute on, the list holds its rows, its queue manager not told silent", nullptr,
+          [&] { return Rows(list) == 3 && !(list->first.flags & PCFLR_SILENT) &&
+                       Status(list).find("not responding") == std::string::npos; } },
     };
     for (const Step &s : steps) {
         SetClock(t + s.clock);
@@ -1302,14 +1347,18 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
         NextTick();                                 /* a tick of the timer at least */
         bool met = PumpUntil(s.expect);
         EXPECT_TRUE(met) << s.what << ": the list says \"" << Status(queues) << "\", the Queue dialog \""
-                         << Status(queue) << "\"";
+                         << Status(queue) << "\", the Message List \"" << (list ? Status(list) : "")
+                         << "\", asked \"" << asked << "\"";
     }
+    wintest::ForgetConfirmation();                  /* no question came to be answered */
     AppDemo()->flags = (AppDemo()->flags & ~LF_AUTO) | demoAuto;
     SendMessageA(put, WM_CLOSE, 0, 0);
     SendMessageA(PCFWnd(queue->window), WM_CLOSE, 0, 0);
     SendMessageA(PCFWnd(queues->window), WM_CLOSE, 0, 0);
     if (qmgr)
         SendMessageA(PCFWnd(qmgr->window), WM_CLOSE, 0, 0);
+    if (list && list != f->listPane)
+        SendMessageA(PCFWnd(list->window), WM_CLOSE, 0, 0);
     PumpAll();
 }
 

@@ -13,6 +13,7 @@
 #include "locstore.h"
 #include "pcflists.h"
 #include "prfdata.h"
+#include "progress.h"
 
 using namespace cmdtest;
 
@@ -129,15 +130,17 @@ TEST_F(Issue, RequestFlagsRouteEachKind)
 
 /* An action that lacks what it acts on (the queue manager of its dialog,
  * the queue of a message list's command on its messages, the rows it
- * acts on) is refused with the reason before anything is asked, sent or
- * opened, whatever the menus showed (a key or a post sends it anyway); a
- * command on all of a queue's messages needs no rows, and asks. */
+ * acts on, the queue a copy or move goes to) is refused with the reason
+ * before anything is asked, sent or opened, whatever the menus showed (a
+ * key or a post sends it anyway); a command on all of a queue's messages
+ * needs no rows, and asks. */
 TEST_F(Issue, AnActionLackingWhatItActsOnIsRefusedBeforeAnythingIsAsked)
 {
     Loc qm("QMLACK");
     hooks.swallow = 1;
     const std::string noQmgr = "Please associate this dialog with a Queue Manager before issuing this command";
-    const std::string noQueue = "Please enter a value for 'Queue Name'.", noRows = "No objects selected.";
+    const std::string noQueue = "Please enter a value for 'Queue Name'.", noRows = "No objects selected.",
+                      noTarget = "Please enter a value for 'Target Queue'.";
     const struct {
         PCFCommandDef *def;
         bool located;
@@ -169,6 +172,8 @@ TEST_F(Issue, AnActionLackingWhatItActsOnIsRefusedBeforeAnythingIsAsked)
         { &PCFQueueListDef, true, nullptr, false, 579, noRows },
         { &PCFQueueListDef, true, nullptr, false, 517, noRows },
         { &PCFMessageListDef, true, "APP.LACK", true, 599, "" },
+        /* a copy or move with no target queue */
+        { &PCFMessageListDef, true, "APP.LACK", true, 598, noTarget },
     };
     Prf.co |= 0x20;                              /* Delete All asks */
     for (const auto &c : cases) {
@@ -316,6 +321,39 @@ TEST_F(Issue, APairSendsToAAndOnlyThenToB)
     EXPECT_EQ(d->first.comparePending, 0u);            /* not sent: not pending */
     EXPECT_NE(hooks.LastText().find("Error putting to QMPAIRA/SYSTEM.ADMIN.COMMAND.QUEUE RC(2053)"), std::string::npos);
     EXPECT_TRUE(a.r->status & LS_CANTSEND);
+}
+
+/* A request that cannot be queued leaves nothing waiting for it: a
+ * list's refresh holds its list record outstanding no longer, and the
+ * progress of a move ends unstarted (its window closes unseen). */
+TEST_F(Issue, ARequestNotQueuedLeavesNothingWaiting)
+{
+    Loc qm("QMNOPOST");
+    hooks.swallow = 1;                           /* the list's close command, as it is named */
+    TestDialog q(&PCFQueueListDef, &qm);
+    TestDialog m(&PCFMessageListDef, &qm);
+    m.Set(MQCA_Q_NAME, "APP.SOURCE");
+    m.Set(MYPCFA_TARGET_Q, "APP.TARGET");
+    m->viewOptions |= DV_ALL_MESSAGES;            /* Move All: no rows needed */
+    hooks.answers = { 1 };
+    hooks.swallow = 0;
+    for (TestDialog *t : { &q, &m }) {
+        hooks.failPost = hooks.posts + 1;
+        EXPECT_EQ(PCFDoCommand(t->d, 0, 1, t == &q ? 1 : 598, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                               nullptr, nullptr), 1);
+        EXPECT_EQ(hooks.LastText(t->d).rfind("Error putting to QMNOPOST/", 0), 0u) << hooks.LastText(t->d);
+        EXPECT_FALSE((*t)->first.state & PCFLR_OUTSTANDING);
+    }
+    PROGRESS *p = ProgList;
+#ifndef _WIN32
+    ASSERT_NE(p, nullptr);                       /* a record needs no window here */
+#endif
+    if (p) {
+        EXPECT_EQ(std::string(p->title), "Moving messages");
+        EXPECT_TRUE(p->finished && p->ended && !p->started);
+        EXPECT_EQ(p->references, 1);             /* the window's alone */
+        ProgRemove(p);
+    }
 }
 
 /* The Message List with its Refresh row flagged to keep its target and

@@ -649,6 +649,7 @@ TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
         size_t shown = hooks.Texts(l.d).size();
         if (c.answer) {
             EXPECT_EQ(Do(l, c.action), 0);
+            EXPECT_FALSE(l->first.state & PCFLR_OUTSTANDING);   /* answered: the list waits for nothing */
         } else {
             PCFDoCommand(l.d, 0, 1, c.action, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
         }
@@ -671,10 +672,11 @@ TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
     PCFDoCommand(l.d, 0, 1, 598, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
     for (const Question &q : hooks.questions)
         EXPECT_EQ(q.text.find("same queue"), std::string::npos) << q.text;
-    /* asked: the question of one row names where a copy or move goes and
-       the queue a delete takes it from, that of rows counts them, and the
-       Message Detail's names the queue of the message it shows; refused,
-       nothing moves */
+    /* asked: the question of one row names where a copy or move goes ("*"
+       as given: the queue each message's header names) and the queue a
+       delete takes it from, that of rows counts them, and the Message
+       Detail's names the queue of the message it shows; refused, nothing
+       moves */
     TestDialog m(&PCFMessageDetailDef, r);
     m.Set(MQCA_Q_NAME, "APP.SAME");
     EXPECT_EQ(Do(m, 1), 0);
@@ -686,6 +688,7 @@ TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
     } asked[] = {
         { &l, 1, 597, "copy the selected message to queue", "APP.OTHER" },
         { &l, 1, 598, "move the selected message to queue", "APP.OTHER" },
+        { &l, 1, 598, "move the selected message to queue", "*" },
         { &l, 1, 599, "delete the selected message of queue", "APP.SAME" },
         { &l, 2, 598, "move these 2 messages", "" },
         { &m, 0, 597, "copy this message of queue", "APP.SAME" },
@@ -699,6 +702,8 @@ TEST_F(Road, AMoveOntoItsOwnQueueAsksFirst)
         if (c.rows) {
             EXPECT_EQ(Do(*c.dialog, 1), 0);
             c.dialog->SelectFirst(c.rows);
+            if (c.action != 599 && c.rows == 1)
+                c.dialog->Set(MYPCFA_TARGET_Q, c.name);
         }
         hooks.questions.clear();
         hooks.answers = { 0 };
