@@ -14,7 +14,6 @@
 #include <mutex>
 #include <new>
 #include <cstdlib>
-#include <pthread.h>
 
 struct CSOSMUTEX {
     std::mutex guard;
@@ -37,8 +36,8 @@ static void SetHolder(CSOSMUTEX *mx, uint32_t id)
 }
 
 /* Mutexes the calling thread holds, kept where the thread-exit hook of a
- * thread key finds them: those still held at its end become abandoned.
- * (The key's own value carries the list, so the hook needs no other
+ * thread slot finds them: those still held at its end become abandoned.
+ * (The slot's own value carries the list, so the hook needs no other
  * thread-local storage, whose teardown order is not defined.) */
 struct HeldList {
     size_t count;
@@ -60,27 +59,23 @@ static void AbandonHeld(void *value)
     free(list);
 }
 
-/* The key, made on first use: a static's own guard, which once made is
+/* The slot, made on first use: a static's own guard, which once made is
  * one load (a call_once goes through the host's once and thread-local
  * calls on every use). */
-static pthread_key_t HeldKey(void)
+static int HeldSlot(void)
 {
-    static const pthread_key_t key = [] {
-        pthread_key_t k;
-        pthread_key_create(&k, AbandonHeld);
-        return k;
-    }();
-    return key;
+    static const int slot = CSSysSlotNew(AbandonHeld);
+    return slot;
 }
 
 static HeldList *Held(void)
 {
-    pthread_key_t heldKey = HeldKey();
-    HeldList *list = (HeldList *)pthread_getspecific(heldKey);
-    if (!list) {
+    int slot = HeldSlot();
+    HeldList *list = (HeldList *)CSSysSlotGet(slot);
+    if (!list && slot >= 0) {
         list = (HeldList *)calloc(1, sizeof *list);
         if (list)
-            pthread_setspecific(heldKey, list);
+            CSSysSlotSet(slot, list);
     }
     return list;
 }

@@ -8,6 +8,15 @@
 #include <cstdint>
 
 uint32_t CSSysThreadId(void);
+/* A word of each thread, with a hook the system runs at a thread's end
+ * with its word when one was set: a slot number, or -1 without one.  On
+ * Windows it is the system's own fiber storage: the threads library's
+ * keys spin on a record of the thread that a thread just ended may still
+ * hold. */
+typedef void (*CSSYSTHREADEND)(void *value);
+int CSSysSlotNew(CSSYSTHREADEND atEnd);
+void *CSSysSlotGet(int slot);
+void CSSysSlotSet(int slot, void *value);
 int CSSysDebuggerPresent(void);
 void CSSysDebugBreak(void);
 /* Folder of the trap file ("c:\temp", natively "/tmp"). */

@@ -31,6 +31,23 @@ static void forget_thread_id(void)
     threadId = 0;
 }
 
+int CSSysSlotNew(CSSYSTHREADEND atEnd)
+{
+    pthread_key_t key;
+    return pthread_key_create(&key, atEnd) ? -1 : (int)key;
+}
+
+void *CSSysSlotGet(int slot)
+{
+    return slot >= 0 ? pthread_getspecific((pthread_key_t)slot) : nullptr;
+}
+
+void CSSysSlotSet(int slot, void *value)
+{
+    if (slot >= 0)
+        pthread_setspecific((pthread_key_t)slot, value);
+}
+
 uint32_t CSSysThreadId(void)
 {
     if (!threadId) {

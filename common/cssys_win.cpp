@@ -14,6 +14,52 @@ uint32_t CSSysThreadId(void)
     return GetCurrentThreadId();
 }
 
+/* The hooks of the slots, by slot: fiber storage hands its callback the
+ * value alone. */
+#define CSSYS_SLOTS 8
+static CSSYSTHREADEND SlotEnds[CSSYS_SLOTS];
+static DWORD SlotIndex[CSSYS_SLOTS];
+static LONG SlotCount;
+
+template <int N> static VOID WINAPI SlotEnded(PVOID value)
+{
+    if (value && SlotEnds[N])
+        SlotEnds[N](value);
+}
+
+static PFLS_CALLBACK_FUNCTION SlotHook(int n)
+{
+    static const PFLS_CALLBACK_FUNCTION hooks[CSSYS_SLOTS] = {
+        SlotEnded<0>, SlotEnded<1>, SlotEnded<2>, SlotEnded<3>,
+        SlotEnded<4>, SlotEnded<5>, SlotEnded<6>, SlotEnded<7>,
+    };
+    return hooks[n];
+}
+
+int CSSysSlotNew(CSSYSTHREADEND atEnd)
+{
+    LONG n = InterlockedIncrement(&SlotCount) - 1;
+    if (n >= CSSYS_SLOTS)
+        return -1;
+    SlotEnds[n] = atEnd;
+    DWORD index = FlsAlloc(SlotHook((int)n));
+    if (index == FLS_OUT_OF_INDEXES)
+        return -1;
+    SlotIndex[n] = index;
+    return (int)n;
+}
+
+void *CSSysSlotGet(int slot)
+{
+    return slot >= 0 ? FlsGetValue(SlotIndex[slot]) : nullptr;
+}
+
+void CSSysSlotSet(int slot, void *value)
+{
+    if (slot >= 0)
+        FlsSetValue(SlotIndex[slot], value);
+}
+
 int CSSysDebuggerPresent(void)
 {
     return IsDebuggerPresent() ? 1 : 0;
