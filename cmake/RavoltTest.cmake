@@ -23,7 +23,8 @@ endfunction()
 #   process of the session, and moved by them), or a long one that takes the
 #   foreground, the focus and the clipboard all the time, runs in a Wine
 #   session and on a display of its own (scripts/wine-run), beside every
-#   other test.
+#   other test; its windows close there without Wine's wait for a window
+#   manager.
 function(ravolt_add_test)
   cmake_parse_arguments(T "DISPLAY;CLIPBOARD;SESSION" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(T_DISPLAY AND NOT RAVOLT_WINDOWS)

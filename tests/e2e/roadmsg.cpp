@@ -9,6 +9,7 @@
 #include "mqsim.h"
 
 #include <cstring>
+#include <set>
 
 /* ---- the message list and the Message dialog ---------------------------------- */
 
@@ -26,6 +27,7 @@ static HWND Pane(HWND dialog)
 
 static std::string PaneText(HWND dialog);
 static std::string LastCopied;      /* the pane's text as last copied */
+static std::set<HWND> ShownPanes;   /* the panes whose copy held text */
 
 /* A row of the frame's message list opened as a user opens it: clicked,
  * then its Open command; the message comes into the frame's message pane.
@@ -33,7 +35,9 @@ static std::string LastCopied;      /* the pane's text as last copied */
  * it showed (the road never opens the message shown), or null with the
  * failure logged.  What it showed is copied before the open: a message
  * edited and saved since the last copy shows other text than that copy,
- * and would be taken for the new one. */
+ * and would be taken for the new one.  A pane that has shown no text yet
+ * is not copied: its copy leaves nothing on the clipboard, and the wait
+ * for the copy would last its whole bound. */
 static HWND OpenMessage(Road *r, const char *step, int row)
 {
     HWND list = MessageRows(r);
@@ -43,7 +47,7 @@ static HWND OpenMessage(Road *r, const char *step, int row)
         return nullptr;
     }
     HWND dialog = GetParent(pane);
-    std::string was = PaneText(dialog);
+    std::string was = ShownPanes.count(pane) ? PaneText(dialog) : std::string();
     E2EBringForward(r->frame);
     HWND lists = list;
     char cls[64] = "";
@@ -100,6 +104,8 @@ static std::string PaneText(HWND dialog)
     E2ECommand(dialog, 896);                        /* Edit, Copy */
     std::string text = E2ECopiedText();
     LastCopied = text;
+    if (!text.empty())
+        ShownPanes.insert(pane);
     return text;
 }
 

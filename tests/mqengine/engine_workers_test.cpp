@@ -205,7 +205,9 @@ TEST_F(EngineTest, MessageCommandsWaitForTheirConnection)
 
     /* queued while connecting: runs once connected, on that connection.
        Engine time passes only as the test lets it: ten of the command's
-       twenty seconds, then the connection is made, then one more step */
+       twenty seconds, then the connection is made while the thread sleeps
+       its next round (once it has begun it: woken by the last step, it
+       may look at the connection any time later), then one more step */
     Clock.Manual();
     QMS *r = Location("QM1");
     static std::atomic<bool> connect;
@@ -214,6 +216,7 @@ TEST_F(EngineTest, MessageCommandsWaitForTheirConnection)
     size_t rounds = Clock.Sleeps(250);
     ASSERT_EQ(Post(r, TRF_MESSAGE), 0);
     ASSERT_EQ(PassSleeps(250, rounds, 40, [] { return Agent.Commands() > 0; }), 40);
+    ASSERT_TRUE(WaitFor([rounds] { return Clock.Sleeps(250) > rounds + 40; }));
     connect = true;
     ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_SETUP) != 0; }));
     EXPECT_EQ(Agent.Commands(), 0u);

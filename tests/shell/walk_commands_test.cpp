@@ -1302,9 +1302,16 @@ static HWND Rows(HWND w)
     return w;
 }
 
+/* The Message List the Message windows are opened from: opened once and
+ * kept, filled again for each (its frame command would only bring it
+ * forward, which brings no new window to wait for). */
+static HWND MessagesList;
+
 static HWND OpenMessage(void)
 {
-    HWND list = Refreshed(ByFrameCommand(566), 2016, WalkQueue);
+    if (!IsWindow(MessagesList))
+        MessagesList = ByFrameCommand(566);
+    HWND list = Refreshed(MessagesList, 2016, WalkQueue);
     DialogWords *d = list ? PCFDialogOf(list) : nullptr;
     if (!d || !PumpUntil([d] { return d->rowCounts[0] > 0; }, 5000))
         return nullptr;
