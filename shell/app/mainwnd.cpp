@@ -68,7 +68,9 @@ static int own_message(UINT msg)
  * window left (the program ends) a block is released.  A peek by window
  * also takes what was posted to the frame's child windows (a pane's
  * texts and lists, whose numbers the frame's share): those are posted
- * back to their own window, to be taken there or to go with it. */
+ * back to their own window, to be taken there or to go with it, except a
+ * text block, released here: the children go with the frame, and what is
+ * queued for a window that goes is dropped with no one to free it. */
 static void hand_over_queued(HWND hwnd)
 {
     HWND main = Shell.mainWindow != hwnd && IsWindow(Shell.mainWindow) ? Shell.mainWindow : nullptr;
@@ -88,7 +90,10 @@ static void hand_over_queued(HWND hwnd)
         }
     }
     for (const MSG &m : children)
-        PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
+        if (m.message == FM_TEXT && m.lParam)
+            free_block((void *)m.lParam);
+        else
+            PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 int ShellPostBlock(HWND window, UINT msg, WPARAM wp, void *block)

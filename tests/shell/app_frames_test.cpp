@@ -459,7 +459,7 @@ TEST(AppFrames, ConnectAndDisconnectAllShownAskFirst)
  * a report posted while the main window changes hands.  A text posted to
  * the tree itself, in the frame's numbers, is counted where it goes: to
  * the tree (taken by it, or still queued for it as it goes) or to the
- * main window. */
+ * main window; a text block posted to the tree is released as it goes. */
 static QMS *lateEnd;
 static const WPARAM treeText = 0x7e7;
 static int treeTexts, mainTexts;
@@ -492,7 +492,7 @@ static LRESULT CALLBACK CountsTreeTexts(HWND w, UINT msg, WPARAM wp, LPARAM lp)
  * starts its get thread, which reads the answer to the first refresh (the
  * command level); a connected single-connection location deleted goes
  * with its end report.  What was queued for the closed frame's child
- * windows stays theirs. */
+ * windows stays theirs, but for a text block, released with them. */
 TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
 {
     FrameWords *first = AppMain();
@@ -521,8 +521,16 @@ TEST(AppFrames, ClosingTheMainFrameMovesTheTimerAndWhatWasQueuedForIt)
     treeTexts = mainTexts = 0;
     mainProc = (WNDPROC)SetWindowLongPtrA(second->window, GWLP_WNDPROC, (LONG_PTR)CountsTreeTexts);
     ASSERT_TRUE(PostMessageA(first->tree, FM_TEXT, treeText, 0));
+    const size_t big = 64u << 20;                 /* far above what else the run holds */
+    void *treeBlock = CSGetMem(big, "treetext");
+    ASSERT_NE(treeBlock, nullptr);
+    ASSERT_TRUE(PostMessageA(first->tree, FM_TEXT, treeText + 1, (LPARAM)treeBlock));
     ASSERT_TRUE(ShellPostBlock(old, FRM_OPERROR, 0, ErrorBlock(1, "Handed over")));
+    CSMEMSTATS before, after;
+    CSMemStats(&before);
     CloseFrame(FrameOf(old));
+    CSMemStats(&after);
+    EXPECT_LT(after.bytes, before.bytes - (int64_t)big / 2) << "the tree's text block was not released";
     lateEnd = nullptr;
     EXPECT_FALSE(IsWindow(old));
     ASSERT_EQ(FrameFirst(), second);
