@@ -214,8 +214,11 @@ TEST(AppCommands, TheTimerReportsACommandServerThatDoesNotAnswer)
     StandInFault(MQSIM_COMMAND_SERVER, 1, -1);         /* its refresh is never answered */
     DialogWords *d = DoAction(f->window, AppDemo(), nullptr, 534);
     ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(PumpUntil([d] { return d->commandsWaiting == 1 && (d->markFlags & DM_REQUEST_SENT); }));
-    d->requestSent = CSGetCurrentTime() - 30;         /* sent long since */
+    /* put: the put stamps the time the wait counts from */
+    ASSERT_TRUE(PumpUntil([d] {
+        return d->commandsWaiting == 1 && d->commandsQueued == 0 && (d->markFlags & DM_REQUEST_SENT);
+    }));
+    d->requestSent = CSGetCurrentTime() - 30;         /* put long since */
     ShellTimerTick(Shell.mainWindow);
     PumpAll();
     EXPECT_FALSE(d->markFlags & DM_REQUEST_SENT);

@@ -105,6 +105,10 @@ TEST(AppFrames, ASecondFrameCreatedAndClosedLeavesNoBlockBehind)
         return true;
     };
     ASSERT_TRUE(use());                           /* what the first one sets up for good */
+    /* counted once its panes' close commands, and any an earlier window
+       left, are answered: their records and replies go then */
+    ASSERT_TRUE(PumpUntil([] { return AppCommandsOut() == 0; }, 60000)) << AppCommandsOut() << " commands out";
+    ASSERT_TRUE(AppSettled());
     int64_t before = Blocks();
     for (int i = 0; i < 3; i++) {
         ASSERT_TRUE(use());

@@ -406,6 +406,16 @@ static int Waiting(void)
     return n;
 }
 
+int AppCommandsOut(void)
+{
+    int n = 0;
+    IfcmdHoldMatch([](const IFCMD *r, const void *count) {
+        *(int *)count += !r->keep && !r->publish && Connected(r->location);
+        return 0;
+    }, &n);
+    return n;
+}
+
 /* A dialog of a connected location whose request has not been answered. */
 static bool DialogWaits(void)
 {
