@@ -6,7 +6,7 @@
 #include "cmdint.h"
 
 #include "cs.h"
-#include "../mqsc/mqsc.h"
+#include "mqsc.h"
 
 static CSLIST InFlight;
 static uint32_t Serial;          /* under lock 5 */
@@ -180,6 +180,22 @@ IFCMD *IfcmdHold(const uint8_t *key)
     return r;
 }
 
+/* Under lock 5: whether a record waits for its reply and no handler
+ * works on it, nor ended it. */
+static int Open(const IFCMD *r)
+{
+    return !r->users && !(r->complete && !r->keep) && !r->released && !r->lost;
+}
+
+/* Under lock 5: an open record held to be ended without its reply, and
+ * (unless kept) marked lost, so that a reply that comes after finds it
+ * no more. */
+static void Take(IFCMD *r)
+{
+    r->users++;
+    r->lost = !r->keep;
+}
+
 int IfcmdLetGo(IFCMD *r)
 {
     DialogWords *closing = nullptr;
@@ -189,12 +205,11 @@ int IfcmdLetGo(IFCMD *r)
         r->users--;
     /* its reply queue went while it was held: ended now, as it would have
        been had no handler held it */
-    if (!r->users && r->doomText[0] && !r->released && !r->lost && (!r->complete || r->keep)) {
+    if (r->doomText[0] && Open(r)) {
         char text[sizeof r->doomText];
         memcpy(text, r->doomText, sizeof text);
         r->doomText[0] = 0;
-        r->users++;
-        r->lost = !r->keep;
+        Take(r);
         CSUnlockGlobal(CSLOCK_DIALOGS);
         CmdEndDoomed(r, r->doomReason, text);
         return 0;
@@ -296,13 +311,6 @@ void CmdRequestPut(const uint8_t *key, uint32_t replyQueue, int64_t patience)
     CSUnlockGlobal(CSLOCK_DIALOGS);
 }
 
-/* Under lock 5: whether a record waits for its reply and no handler
- * works on it, nor ended it. */
-static int Open(const IFCMD *r)
-{
-    return !r->users && !(r->complete && !r->keep) && !r->released && !r->lost;
-}
-
 IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *context, int32_t reason,
                      const char *doom)
 {
@@ -316,10 +324,8 @@ IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *cont
             CmdCopy(r->doomText, doom[0] ? doom : " ", sizeof r->doomText);
         }
     }
-    if (r) {
-        r->users++;
-        r->lost = !r->keep;
-    }
+    if (r)
+        Take(r);
     CSUnlockGlobal(CSLOCK_DIALOGS);
     return r;
 }

@@ -153,7 +153,6 @@ static void connect_failed(QMS *r, MQELOC *e, int side, MQHCONN *slot, MQLONG re
     CloseQueueAndReset(r, slot, client, side);
 }
 
-/* A connection made: the location's failure marks are cleared. */
 /* A connection made: the location's word of its last failure goes
  * (unless it is that its list is not loaded, which still holds), and a
  * new put side starts able to send: no put of it was refused yet. */
