@@ -221,8 +221,8 @@ TEST(AppCommands, TheTimerReportsACommandServerThatDoesNotAnswer)
     d->requestSent = CSGetCurrentTime() - 30;         /* put long since */
     ShellTimerTick(Shell.mainWindow);
     PumpAll();
-    EXPECT_FALSE(d->markFlags & DM_REQUEST_SENT);
-    EXPECT_NE(WindowText(PCFWnd(d->statusWindow)).find("No response from Command Server"), std::string::npos);
+    EXPECT_FALSE(d->markFlags & DM_REQUEST_SENT) << "still waits 30 s after its put";
+    EXPECT_EQ(WindowText(PCFWnd(d->statusWindow)), "No response from Command Server");
     SendMessageA(PCFWnd(d->window), WM_CLOSE, 0, 0);
     PumpAll();
 }

@@ -912,13 +912,6 @@ TEST(AppLists, TheMenuWalk)
 
 /* ---- lists after a change, and the timed checks of open dialogs ---- */
 
-namespace wintest {
-/* The toolkit's confirmation answered by a click on a button once it is
- * up (1 yes, 2 no; confirmwait.cpp). */
-void AnswerConfirmation(int button, std::string *question);
-void ForgetConfirmation(void);
-}
-
 namespace {
 
 /* The text of a row's cell as the list draws it ("" without a value). */

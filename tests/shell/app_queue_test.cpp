@@ -237,11 +237,6 @@ static bool PaneShows(FrameWords *f, const char *text)
     return f->msgPane && LineOf(f->msgPane->editor, text) >= 0;
 }
 
-namespace wintest {
-void AnswerConfirmation(int button, std::string *question);
-void ForgetConfirmation(void);
-}
-
 /* The mark put at the top of a status line's history before a command. */
 static const char StatusMark[] = "(the test's mark)";
 

@@ -385,35 +385,43 @@ static bool Connected(const QMS *r)
     return r && (r->putThread.state & 0x4);
 }
 
-/* One of the program's own commands (a refresh, an inquiry: they are
- * handled by a callback) whose reply can come: of a connected location,
- * to its command server (not a broker's query), not a console's record.
- * A dialog's commands are waited for by the dialog's own mark: a broker
- * list waits for good where no broker runs. */
-static bool Answerable(const IFCMD *r)
+/* A command whose reply can come: of a connected location, to its
+ * command server (not a broker's query), not a console's record. */
+static int Out(const IFCMD *r)
 {
-    return r->callback && !r->keep && !r->publish && Connected(r->location);
+    return !r->keep && !r->publish && Connected(r->location);
+}
+
+/* One of the program's own commands (a refresh, an inquiry: they are
+ * handled by a callback) whose reply can come.  A dialog's commands are
+ * waited for by the dialog's own mark: a broker list waits for good
+ * where no broker runs. */
+static int Answerable(const IFCMD *r)
+{
+    return r->callback && Out(r);
+}
+
+/* The records on the list that a test accepts, counted (none held). */
+static int CountCommands(int (*accepts)(const IFCMD *))
+{
+    struct Count { int (*accepts)(const IFCMD *); int n; } c = { accepts, 0 };
+    IfcmdHoldMatch([](const IFCMD *r, const void *x) {
+        Count *k = (Count *)x;
+        k->n += k->accepts(r);
+        return 0;
+    }, &c);
+    return c.n;
 }
 
 /* The program's commands still waiting for a reply that can come. */
 static int Waiting(void)
 {
-    int n = 0;
-    IfcmdHoldMatch([](const IFCMD *r, const void *count) {
-        *(int *)count += Answerable(r);
-        return 0;                        /* none held: only counted */
-    }, &n);
-    return n;
+    return CountCommands(Answerable);
 }
 
 int AppCommandsOut(void)
 {
-    int n = 0;
-    IfcmdHoldMatch([](const IFCMD *r, const void *count) {
-        *(int *)count += !r->keep && !r->publish && Connected(r->location);
-        return 0;
-    }, &n);
-    return n;
+    return CountCommands(Out);
 }
 
 /* A dialog of a connected location whose request has not been answered. */

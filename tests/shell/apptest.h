@@ -167,3 +167,11 @@ CNTW *TreeRecord(FrameWords *frame);
 void LoopMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 /* A key pressed and let go through the loop with Ctrl/Shift/Alt held. */
 void LoopKey(HWND hwnd, WPARAM vk, bool ctrl = false, bool shift = false, bool alt = false);
+
+namespace wintest {
+/* The toolkit's confirmation answered by a click on a button once it is
+ * up (1 yes, 2 no), its question into *question; one armed and not given
+ * is forgotten (confirmwait.cpp). */
+void AnswerConfirmation(int button, std::string *question);
+void ForgetConfirmation(void);
+}

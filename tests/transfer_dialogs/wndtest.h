@@ -33,5 +33,3 @@ DialogWords *DoAction(HWND window, QMS *location, void *object, int id);
 /* Answers the next modal confirmation with Yes (1) or No (2); the
  * question asked goes to *question. */
 void AnswerConfirmation(int button, std::string *question);
-/* An answer armed and not yet given is forgotten. */
-void ForgetConfirmation(void);
