@@ -579,11 +579,9 @@ static std::string LastError(QMS *r)
  * an answer counts from the put, so the clock moves only after it. */
 static bool AllPut(QMS *r)
 {
-    IFCMD *q = IfcmdHoldMatch(
-        [](const IFCMD *c, const void *x) -> int { return c->location == x && c->replyTo && !c->put; }, r);
-    if (q)
-        IfcmdLetGo(q);
-    return !q;
+    return !AppCountCommands([](const IFCMD *c, const void *x) -> int {
+        return c->location == x && c->replyTo && !c->put;
+    }, r);
 }
 
 /* The queue list is complete and nothing of it is outstanding or due. */

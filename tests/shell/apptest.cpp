@@ -401,14 +401,14 @@ static int Answerable(const IFCMD *r)
     return r->callback && Out(r);
 }
 
-/* The records on the list that a test accepts, counted (none held). */
-static int CountCommands(int (*accepts)(const IFCMD *))
+int AppCountCommands(int (*accepts)(const IFCMD *, const void *), const void *context)
 {
-    struct Count { int (*accepts)(const IFCMD *); int n; } c = { accepts, 0 };
+    struct Count { int (*accepts)(const IFCMD *, const void *); const void *context; int n; } c = {
+        accepts, context, 0 };
     IfcmdHoldMatch([](const IFCMD *r, const void *x) {
         Count *k = (Count *)x;
-        k->n += k->accepts(r);
-        return 0;
+        k->n += k->accepts(r, k->context) != 0;
+        return 0;                        /* none held: only counted */
     }, &c);
     return c.n;
 }
@@ -416,12 +416,12 @@ static int CountCommands(int (*accepts)(const IFCMD *))
 /* The program's commands still waiting for a reply that can come. */
 static int Waiting(void)
 {
-    return CountCommands(Answerable);
+    return AppCountCommands([](const IFCMD *r, const void *) { return Answerable(r); }, nullptr);
 }
 
 int AppCommandsOut(void)
 {
-    return CountCommands(Out);
+    return AppCountCommands([](const IFCMD *r, const void *) { return Out(r); }, nullptr);
 }
 
 /* A dialog of a connected location whose request has not been answered. */

@@ -99,6 +99,10 @@ bool AppRefreshDone(int ms = 20000, QMS *location = nullptr);
  * waits for its request, every rebuild asked of the analyser thread is
  * made, and what the threads posted here is taken; false after ms. */
 bool AppSettled(int ms = 20000);
+/* The command records on the list that a test accepts (under lock 5,
+ * none held), counted. */
+struct IFCMD;
+int AppCountCommands(int (*accepts)(const IFCMD *, const void *), const void *context);
 /* The command records of connected locations still on the list, those of
  * windows closed since among them (a console's records and broker
  * requests aside). */
