@@ -118,9 +118,11 @@ int LocInError(const QMS *r)
            ((r->status & LS_NORESPONSE) && !(r->status & LS_DISABLED));
 }
 
+/* a get thread that outlived its put side is ended through the put side
+   too (made for it) */
 static void end_put_thread(QMS *r)
 {
-    if (r->putThread.state)
+    if (r->putThread.state || (r->getThread.state & QMSTHREAD_RUNNING))
         ask(ASK_END, r);
 }
 

@@ -200,14 +200,16 @@ int RequestQmgrRefresh(QMS *r, uint32_t kinds, const char *prefix, int force)
         return 0;
     if (EngGetSideStale(r)) {
         /* its replies would come to a reply queue that no get side reads
-           (a put side made again only to stop the get side of the one
-           that went, whose end ends it too): what is asked falls due for
-           the location's next connection */
+           yet: a get side of an earlier put side still waits on that
+           side's queue.  It is told to stop (through a put side started
+           for it when none runs), and what is asked falls due for the
+           get side of the present one */
         if (kinds & RK_QUEUES)
             TakeName(prefix);
         CSLockGlobal(CSLOCK_OBJECTS);
         r->refreshDue |= kinds & (RK_QMGR | RK_QUEUES);
         CSUnlockGlobal(CSLOCK_OBJECTS);
+        EngStopStaleGetSide(r, 1);
         return 0;
     }
     int quiet = (kinds & (RK_AUTO | RK_POLL)) != 0;

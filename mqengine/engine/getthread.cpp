@@ -193,10 +193,11 @@ int StartGetThread(QMS *r)
     return EngStartThreadOf(r, &r->getThread, take_generation, GetThreadProc, no_undo);
 }
 
-int EndGetThread(QMS *r)
+/* The stop of the reply loop, put by the put thread to the reply queue
+ * the get side reads (flags: TRF_GETSIDE for the queue of a get side of
+ * an earlier put side). */
+static int post_stop(QMS *r, uint32_t flags)
 {
-    if (!(MQEState(&r->putThread) & TS_RUNNING) || !(MQEState(&r->getThread) & TS_RUNNING))
-        return 0;
     void *area = CSGetMem(36, "MQCFH");
     if (!area)
         return MQRC_STORAGE_NOT_AVAILABLE;
@@ -204,8 +205,30 @@ int EndGetThread(QMS *r)
     MQLONG cc, rc;
     PCFInitArea(&pp, &area, 0, 36, 0, MYCMD_STOP_SVR_CODE, &cc, &rc);
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
-    int result = PostThreadRequest(r, nullptr, TRF_REPLYQ | TRF_EXPIRY15, nullptr, nullptr, area, 36);
+    int result = PostThreadRequest(r, nullptr, TRF_REPLYQ | TRF_EXPIRY15 | flags, nullptr, nullptr, area, 36);
     if (result)
         CSFreeMem(area);
     return result;
+}
+
+int EndGetThread(QMS *r)
+{
+    if (!(MQEState(&r->putThread) & TS_RUNNING) || !(MQEState(&r->getThread) & TS_RUNNING))
+        return 0;
+    return post_stop(r, EngGetSideStale(r) ? TRF_GETSIDE : 0);
+}
+
+/* A put side made again reads its replies from a queue of its own, and
+ * takes requests of its own queue: a get thread still waiting on the
+ * queue of one gone by now would never end (its queue stays when it is
+ * permanent, or when the MQDISC that ended that side failed), and no get
+ * side of the new one could start.  Its stop goes to its own queue, by
+ * the put thread that runs (start: by one started for it). */
+int EngStopStaleGetSide(QMS *r, int start)
+{
+    if (!EngGetSideStale(r))
+        return 0;
+    if (!start && !(MQEState(&r->putThread) & (TS_RUNNING | TS_STARTING)))
+        return 0;
+    return post_stop(r, TRF_GETSIDE);
 }

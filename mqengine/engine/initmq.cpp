@@ -59,6 +59,16 @@ int EngGetSideStale(QMS *r)
     return stale;
 }
 
+int EngGetSideMissing(QMS *r)
+{
+    MQELOC *e = MQELocOf(r);
+    EngLockThreads();
+    int missing = e && MQEPutSideLive(r) && !(MQEState(&r->putThread) & TS_SINGLE) &&
+                  !(MQEState(&r->getThread) & (TS_RUNNING | TS_STARTING)) && e->putGeneration != e->getGeneration;
+    EngUnlockThreads();
+    return missing;
+}
+
 /* Whether a side that has connected is told to the main window: the put
  * side always; the get side only while it is wanted (EngGetSideWanted).
  * The main window starts the put thread for a get side it is told of, and
@@ -91,14 +101,45 @@ static void replies_lost(QMS *r, MQELOC *e)
     CmdRepliesLost(r, number, reason ? reason : MQRC_CONNECTION_STOPPING, text);
 }
 
+/* The reply queue the get side reads, kept for its stop (EndGetThread). */
+static void get_side_reads(MQELOC *e, const char *queue)
+{
+    EngLockThreads();
+    EngCopy(e->getReplyQ, queue, sizeof e->getReplyQ);
+    EngUnlockThreads();
+}
+
+/* The put side's reply queue goes: a get side that reads it belongs to an
+ * earlier put side from now on, as when a put thread ends, whatever the
+ * queue's end (a failed MQDISC leaves it, and the get side waiting on it). */
+static void reply_queue_gone(MQELOC *e)
+{
+    EngLockThreads();
+    e->putGeneration++;
+    EngUnlockThreads();
+}
+
+/* MQDISC, once more when it fails while the connection may still stand:
+ * the handle is let go either way, and a connection left behind would
+ * keep the put side's temporary reply queue, and a get side waiting on
+ * it, for good. */
+static void disconnect(MQIEntryTable *t, MQHCONN h)
+{
+    MQLONG cc, rc;
+    t->MQDISC(&h, &cc, &rc);
+    if (cc == MQCC_FAILED && rc != MQRC_HCONN_ERROR && rc != MQRC_CONNECTION_BROKEN)
+        t->MQDISC(&h, &cc, &rc);
+}
+
 void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
 {
     MQELOC *e = MQELocOf(r);
     int replyQueueGoes = e && (sides & MQE_PUTSIDE) && e->replyQ[0];
+    if (replyQueueGoes && !(MQEState(&r->putThread) & TS_SINGLE))
+        reply_queue_gone(e);
     MQHCONN h = std::atomic_ref<MQHCONN>(*slot).load();
     if (h != MQHC_UNUSABLE_HCONN) {
-        MQLONG cc, rc;
-        MQTableFor(client)->MQDISC(&h, &cc, &rc);
+        disconnect(MQTableFor(client), h);
         store_hconn(slot, MQHC_UNUSABLE_HCONN);
     }
     int changed = 0;
@@ -115,6 +156,8 @@ void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
             e->replyQ[0] = 0;
         if (side == MQE_GETSIDE || (MQEState(&r->putThread) & TS_SINGLE))
             e->replyHobj = MQHO_UNUSABLE_HOBJ;
+        if (side == MQE_GETSIDE)
+            get_side_reads(e, "");
     }
     if (changed) {
         EngSetState2(r, LST2_CHANGED, 0);
@@ -257,10 +300,22 @@ static int open_reply_queue(QMS *r, MQELOC *e, int side, MQHCONN h, int client, 
     if (side == MQE_PUTSIDE) {
         EngCopy(e->replyQ, resolved, sizeof e->replyQ);
         e->replyQueues++;
+    } else {
+        get_side_reads(e, resolved[0] ? resolved : name);
     }
     if (side == MQE_GETSIDE || single)
         e->replyHobj = q;
     return 0;
+}
+
+/* A put side connected with no end asked of it: an end asked earlier
+ * (the user's Disconnect) is met by the connection asked since. */
+static void end_met(QMS *r, MQELOC *e)
+{
+    EngLockThreads();
+    if (!(MQEState(&r->putThread) & TS_ENDREQ))
+        e->endAsked = 0;
+    EngUnlockThreads();
 }
 
 /* Connects one side and sets it up under the side's connection lock. */
@@ -312,6 +367,8 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     if (qmName)
         EngCopy(qmName, e->objectQMgr, 49);
     QMSTHREAD *t = side_thread(r, side);
+    if (side == MQE_PUTSIDE)
+        end_met(r, e);
     MQESetState(t, TS_SETUP, 0);
     MQEUnlockConnection(r, side);
     if (told(r, side))

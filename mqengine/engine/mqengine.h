@@ -152,7 +152,7 @@ enum : uint32_t {
     TRF_EXPIRY15 = 0x10, TRF_MSGINFO = 0x20, TRF_KIND = 0x40, TRF_BROKER = 0x80,
     TRF_CORRELID = 0x100, TRF_USERID = 0x200, TRF_RFH = 0x400, TRF_IFCMD = 0x800,
     TRF_EXPIRY15B = 0x1000, TRF_PUBLISH = 0x2000, TRF_ANALYSER = 0x4000,
-    TRF_MSGINFOH = 0x8000, TRF_MESSAGE = 0x20000,
+    TRF_MSGINFOH = 0x8000, TRF_GETSIDE = 0x10000, TRF_MESSAGE = 0x20000,
 };
 
 /* One request, copied whole into the consumer's queue (200 bytes). */
@@ -223,6 +223,10 @@ struct MQELOC {
     uint16_t getGeneration;    /* the put generation the get thread belongs to */
     uint32_t putThreadId, getThreadId;
     char replyQ[49];           /* dynamic reply queue */
+    char getReplyQ[49];        /* the reply queue the get side reads (threads lock) */
+    int32_t endAsked;          /* an end of the put side was asked, not yet met by a
+                                  connection made since: the tries left to carry it
+                                  out (threads lock) */
     uint32_t replyQueues;      /* the reply queues the put side has made: the number of the last */
     int32_t endReason;         /* why the put side's connection is let go, when it failed */
     char objectQMgr[49];       /* the queue manager's own name as inquired */
@@ -262,6 +266,10 @@ int EngPutSideLost(QMS *location);
 /* 1 while a get thread of an earlier put side runs: it reads a reply
  * queue that went with that side, and its end ends the present one. */
 int EngGetSideStale(QMS *location);
+/* 1 when the put side is connected with no end asked and no get thread of
+ * its own runs or starts: the one that ended read an earlier put side's
+ * reply queue, and this side needs one of its own. */
+int EngGetSideMissing(QMS *location);
 void MQESetState(QMSTHREAD *thread, uint16_t set, uint16_t clear);
 /* Frees a location's block once its threads have ended (the location
  * store calls it before the record goes). */
@@ -295,6 +303,15 @@ int StartPutThread(QMS *location);
 int StartGetThread(QMS *location);
 int EndPutThread(QMS *location, int disconnectOnly);
 int EndGetThread(QMS *location);
+/* A get thread of an earlier put side is told to stop through the queue
+ * it reads, by the put thread that runs (start: by one started for it
+ * when none runs): 0, or the failure to queue the stop. */
+int EngStopStaleGetSide(QMS *location, int start);
+/* The put thread has ended while a get thread of it still runs: when an
+ * end of the location was asked (its stop failed with the put side), the
+ * get thread is told to stop through a put side made for it (a few times
+ * at most, each after the last failed). */
+int EngEndStaleGetSide(QMS *location);
 /* side 1 put, 2 get: 0 or the reason. */
 int InitialiseMQ(QMS *location, MQHCONN *hconn, char *qmName, MQIEntryTable **table, int side);
 int GetReplyLoop(QMS *location, int wait);

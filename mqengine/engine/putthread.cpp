@@ -241,23 +241,17 @@ int StartPutThread(QMS *r)
     return EngStartThreadOf(r, &r->putThread, open_requests, PutThreadProc, close_requests);
 }
 
-/* A running get thread is asked to stop first (its end ends the put side
- * through the main window).  Else the end is marked and queued under the
- * threads lock, under which a get thread that has just connected asks
- * whether it is still wanted (EngGetSideWanted): it either runs by now,
- * and is asked to stop, or sees the end and waits on no reply queue. */
-int EndPutThread(QMS *r, int disconnectOnly)
+/* The put sides made, one after another, to stop a get thread that
+ * outlived an end asked of its location, each stop having failed. */
+#define END_TRIES 3
+
+/* The end (or disconnection) of the put side queued and marked: 0, or
+ * the failure to queue it.  Under the threads lock. */
+static int queue_end(QMS *r, int disconnectOnly, uint16_t running)
 {
-    EngLockThreads();
-    if (MQEState(&r->getThread) & TS_RUNNING) {
-        EngUnlockThreads();
-        return EndGetThread(r);
-    }
     uint16_t state = MQEState(&r->putThread);
-    if (!(state & TS_RUNNING) || (state & TS_ENDREQ)) {
-        EngUnlockThreads();
+    if (!(state & running) || (state & TS_ENDREQ))
         return 0;
-    }
     ThreadRequest request = {};
     request.kind = disconnectOnly ? TRK_DISCONNECT : TRK_END;
     request.count = 1;
@@ -268,7 +262,54 @@ int EndPutThread(QMS *r, int disconnectOnly)
     int rc = EngQueueToPutThread(r, &request, nullptr);
     if (rc)
         MQESetState(&r->putThread, 0, TS_ENDREQ);
+    return rc;
+}
+
+/* A get thread of an earlier put side waits for no end of this one: it is
+ * told to stop through this put side, which is started for it when none
+ * runs, and the end is queued behind the stop. */
+static int end_with_stale(QMS *r, int disconnectOnly)
+{
+    if (!(MQEState(&r->putThread) & TS_ENDREQ))
+        EngStopStaleGetSide(r, 1);
+    return queue_end(r, disconnectOnly, TS_RUNNING | TS_STARTING);
+}
+
+/* A running get thread of this put side is asked to stop first (its end
+ * ends the put side through the main window).  Else the end is marked and
+ * queued under the threads lock, under which a get thread that has just
+ * connected asks whether it is still wanted (EngGetSideWanted): it either
+ * runs by now, and is asked to stop, or sees the end and waits on no reply
+ * queue.  The end asked is remembered until a connection is made again. */
+int EndPutThread(QMS *r, int disconnectOnly)
+{
+    MQELOC *e = MQELocOf(r);
+    EngLockThreads();
+    if (e)
+        e->endAsked = END_TRIES;
+    int rc;
+    if (!(MQEState(&r->getThread) & TS_RUNNING)) {
+        rc = queue_end(r, disconnectOnly, TS_RUNNING);
+    } else if (EngGetSideStale(r)) {
+        rc = end_with_stale(r, disconnectOnly);
+    } else {
+        EngUnlockThreads();
+        return EndGetThread(r);
+    }
     EngUnlockThreads();
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
+    return rc;
+}
+
+int EngEndStaleGetSide(QMS *r)
+{
+    MQELOC *e = MQELocOf(r);
+    EngLockThreads();
+    int rc = 0;
+    if (e && e->endAsked && EngGetSideStale(r)) {
+        e->endAsked--;                 /* the put sides made for it may fail too */
+        rc = end_with_stale(r, 0);
+    }
+    EngUnlockThreads();
     return rc;
 }

@@ -267,6 +267,51 @@ static void failure_over(const char *qm, QMS *r)
     }
 }
 
+/* The queue of a get side of an earlier put side, while one still runs
+ * (a stop for it): 1 with its name, else 0 (it has ended, or a get side
+ * of this put side runs, which the stop is not for). */
+static int stale_get_side(QMS *r, MQELOC *e, char *queue, size_t size)
+{
+    EngLockThreads();
+    int stale = (MQEState(&r->getThread) & TS_RUNNING) && e->putGeneration != e->getGeneration &&
+                e->getReplyQ[0];
+    if (stale)
+        EngCopy(queue, e->getReplyQ, size);
+    EngUnlockThreads();
+    return stale;
+}
+
+/* The stop of a get side of an earlier put side: a failure is told to
+ * nobody and ends nothing (its queue went with that side's connection,
+ * and the get side with it; else the next connection asks again), but
+ * for one that ends this side's connection, told as any put's. */
+static int stop_stale(QMS *threadLoc, ThreadRequest *rq, uint8_t *data, MQHCONN h, MQIEntryTable *t,
+                      void **cache)
+{
+    MQELOC *e = MQELocOf(threadLoc);
+    char qm[49], queue[49], text[400];
+    if (!stale_get_side(threadLoc, e, queue, sizeof queue))
+        return 0;
+    EngObjectQMgr(threadLoc, qm);
+    MQLONG cc, rc;
+    MQHOBJ q;
+    MQOpenCached(h, t == &MQClientTable, cache, 0, qm, queue, nullptr, nullptr, MQOO_OUTPUT, 0, nullptr, 0, &q,
+                 nullptr, &cc, &rc);
+    const char *what = "Error opening queue";
+    if (cc != MQCC_FAILED) {
+        MQMD md;
+        command_md(&md, threadLoc, rq);
+        MQPMO pmo = {MQPMO_DEFAULT};
+        pmo.Options = MQPMO_NO_SYNCPOINT | MQPMO_FAIL_IF_QUIESCING;
+        t->MQPUT(h, q, &md, &pmo, (MQLONG)rq->dataLength, data, &cc, &rc);
+        what = "Error putting to queue";
+    }
+    if (cc != MQCC_FAILED || !MQEEndsConnection(rc))
+        return 0;
+    EngMQErrorText(text, sizeof text, what, qm, queue, rc);
+    return command_failed(threadLoc, rq, rc, text, 1);
+}
+
 static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
 {
     QMS *r = rq->location;
@@ -274,6 +319,8 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
     MQIEntryTable *t;
     void **cache;
     MQHCONN h = MQEConnection(threadLoc, MQE_PUTSIDE, &t, &cache);
+    if (rq->flags & TRF_GETSIDE)
+        return stop_stale(threadLoc, rq, data, h, t, cache);
     int client = t == &MQClientTable;
     char qm[49], queue[49], text[400];
     EngObjectQMgr(r, qm);

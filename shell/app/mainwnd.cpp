@@ -117,12 +117,19 @@ static void put_thread_ended(QMS *r, int put)
     QMSTHREAD &other = put ? r->getThread : r->putThread;
     if (other.state & QMSTHREAD_RUNNING) {
         if (put) {
-            EndGetThread(r);
+            /* its get thread ends with its reply queue; one whose queue
+               stays is stopped through a put side made for it when the
+               location's end was asked */
+            EngEndStaleGetSide(r);
         } else if (EngPutSideLost(r) && !(MQEState(&r->putThread) & TS_ENDREQ)) {
             /* the get side gave way to a put side whose connection was
                lost: both are made again, not let go */
             LocSetStatus(r, LS_RESTARTING, 0, 0);
             EndPutThread(r, 0);
+        } else if (EngGetSideMissing(r)) {
+            /* the get side that ended read the queue of a put side gone by
+               now: the present one gets its own */
+            StartGetThread(r);
         } else {
             EndPutThread(r, 1);
         }
@@ -131,6 +138,17 @@ static void put_thread_ended(QMS *r, int put)
         StartPutThread(r);
     }
     LocSetStatus(r, 0, 0, 1);
+}
+
+/* 11239: what fell due while no get side read the put side's replies
+ * (a get side of an earlier put side still ran) is asked now. */
+static void get_side_connected(QMS *r)
+{
+    StartPutThread(r);
+    LocSetStatus(r, 0, 0, 1);
+    uint32_t due = (uint32_t)(r->refreshDue & (REFRESH_QMGR | REFRESH_QUEUES));
+    if (due && ShellWork.requestRefresh && MQEPutSideLive(r))
+        ShellWork.requestRefresh(r, due, nullptr, 0);
 }
 
 static void ask(MQEASK *a)
@@ -226,7 +244,13 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
             return 1;
         }
         if (!(r->flags & LF_SINGLE)) {
-            StartGetThread(r);
+            /* a get side of an earlier put side still waits on a queue
+               that takes no more replies: it is told to stop, and this
+               side gets its own once it has */
+            if (EngGetSideStale(r))
+                EngStopStaleGetSide(r, 0);
+            else
+                StartGetThread(r);
             LocSetStatus(r, 0, 0, 1);
         }
         ShellAskLostDialogs(r);
@@ -240,7 +264,7 @@ static int main_frame(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result
         }
         return 1;
     case FM_PUT_ENDED: put_thread_ended(r, 1); return 1;
-    case FM_GET_CONNECTED: StartPutThread(r); LocSetStatus(r, 0, 0, 1); return 1;
+    case FM_GET_CONNECTED: get_side_connected(r); return 1;
     case FM_GET_ENDED: put_thread_ended(r, 0); return 1;
     case FM_STATE: LocSetStatus(r, 0, 0, 1); ShowEndStatus(0); return 1;
     case FRM_ADDROW: LocAddRow(r, 0); return 1;

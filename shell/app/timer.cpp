@@ -11,11 +11,12 @@
 #include "prfdata.h"
 #include "version.h"
 
-/* Without the location timer: every thread asked to end, the locations
- * that still run one counted and named. */
+/* Without the location timer: every thread asked to end (a get thread
+ * that outlived its put side through a put side made for it), the
+ * locations that still run one counted and named. */
 static void end_threads(QMS *r, void *count)
 {
-    if (r->putThread.state)
+    if (r->putThread.state || (r->getThread.state & QMSTHREAD_RUNNING))
         EndPutThread(r, 0);
     if ((r->putThread.state | r->getThread.state) & QMSTHREAD_RUNNING) {
         (*(int *)count)++;

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "agent.h"
+#include "mq/pcf.h"
 #include "apptest.h"
 #include "cmddlg.h"
 #include "cs.h"
@@ -756,6 +758,179 @@ TEST(AppLocation, AQueueListThatAFaultCutsOffComesWholeByItself)
     SetClock(0);
     Prf.chstype = polls;
     AppRemoveLocation(two);
+    AppRemoveLocation(r);
+}
+
+/* ---- one or two failed calls on the request and reply path ---- */
+
+/* The location's two sides work as one: the put side connected, the get
+ * side set up on the put side's own reply queue, no get side of an
+ * earlier put side still waiting on a queue of its own. */
+static bool PairWorks(QMS *r)
+{
+    MQELOC *e = MQELocFind(r);
+    return e && (MQEState(&r->putThread) & TS_CONNECTED) && (MQEState(&r->getThread) & TS_SETUP) &&
+           !EngGetSideStale(r) && !strcmp(e->getReplyQ, e->replyQ);
+}
+
+/* Nothing in flight can move until the clock does: every request put
+ * and answered or ended, no thread starting. */
+static void Settle(QMS *r)
+{
+    PumpUntil([r] {
+        return !((MQEState(&r->putThread) | MQEState(&r->getThread)) & TS_STARTING) && AllPut(r);
+    });
+    AppSettled();
+}
+
+/* The location works again, and says so: the pair works, its list has
+ * come whole, no error stands on its row. */
+static bool Recovered(QMS *r)
+{
+    return PairWorks(r) && ListWhole(r) && LastError(r).empty() && !(r->status & (LS_CANTSEND | LS_UNAVAILABLE));
+}
+
+/* What the location's sides are doing, for a case that failed. */
+static std::string Described(QMS *r)
+{
+    MQELOC *e = MQELocFind(r);
+    char text[600];
+    snprintf(text, sizeof text, "put %#x get %#x status %#x marks %#llx due %#llx generations %u/%u queues '%s'/'%s' "
+             "error '%s'", MQEState(&r->putThread), MQEState(&r->getThread), r->status,
+             (unsigned long long)r->refreshMarks, (unsigned long long)r->refreshDue, e ? e->putGeneration : 0,
+             e ? e->getGeneration : 0, e ? e->replyQ : "", e ? e->getReplyQ : "", LastError(r).c_str());
+    return text;
+}
+
+/* The timer's ticks a minute apart from t (the location's re-asks, its
+ * automatic connection), and at each what the user does then (null:
+ * nothing): recovered by 150 s on, and its row never silent while it is
+ * not.  The seconds it took, or -1. */
+static int64_t RecoveredWithin150(QMS *r, int64_t t, const std::function<void()> &user)
+{
+    int64_t last = 0;
+    for (int64_t s : {0, 61, 122, 150}) {
+        if (s) {
+            AppEngineTickOn(s - last);
+            last = s;
+            SetClock(t + s);
+            ShellTimerTick(Shell.mainWindow);
+            if (user)
+                user();
+        }
+        Settle(r);
+        if (Recovered(r))
+            return s;
+        EXPECT_FALSE(LastError(r).empty()) << s << " s on, the location does not work and says nothing: "
+                                           << Described(r);
+    }
+    return PumpUntil([r] { return Recovered(r); }) ? 150 : -1;
+}
+
+/* A browse of a queue, as a Message List asks for it: through the
+ * location's own reply queue (run on the get side's connection) or by the
+ * message thread (on the put side's). */
+static void Browse(QMS *r, const char *queue, uint32_t route)
+{
+    void *area = CSGetMem(200, "MQCFH");
+    MQPP pp;
+    MQLONG cc, rc;
+    PCFInitArea(&pp, &area, 0, 200, 0, MYCMD_INQUIRE_MSGS, &cc, &rc);
+    PCFAddParm(&pp, MQCFT_STRING, MQCA_Q_NAME, queue, -2, 1, &cc, &rc);
+    if (PostThreadRequest(r, nullptr, route, nullptr, nullptr, area, (uint32_t)pp.position))
+        CSFreeMem(area);
+}
+
+/* One case of the sweep below: the fault armed, what it strikes asked
+ * for, and the seconds until the location works again (-1: never). */
+static int64_t StrikeAndRecover(QMS *r, int64_t t, const std::function<void()> &arm,
+                                const std::function<void()> &strike, const std::function<void()> &user = nullptr)
+{
+    SetClock(t);
+    arm();
+    strike();
+    return RecoveredWithin150(r, t, user);
+}
+
+/* Under a connected location, each MQ verb of its put and get sides
+ * fails once, or twice running, with a broken connection (2009), an
+ * unexpected error (2195), or a full queue (2053; an empty one, 2033,
+ * for a get), its reply queues made from a temporary and from a
+ * permanent dynamic model: its requests are answered again within 150 s
+ * without the user, as the list's own re-asks and the location's
+ * automatic connection bring them, and its row says what is wrong
+ * meanwhile.  The faults strike a monitor message put to the location's
+ * own reply queue, browses of a queue on either side's connection (a
+ * Message List's), a refresh's commands and their replies, and the
+ * connections, queues and reply queues made again after them (a put side
+ * whose MQDISC fails leaves its reply queue, and a get side waiting on
+ * it); then, with the same fault armed, the user's Disconnect ends both
+ * sides and Refresh brings a working pair again.  A request to the own
+ * reply queue and a refresh are answered at the end of each case. */
+TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
+{
+    AppMain();
+    ASSERT_EQ(AppMqsc("RAVOLT.SWEEP", "DEFINE QLOCAL(SWEEP.ONE)\n"
+                                      "DEFINE QMODEL(SWEEP.PERMANENT) DEFTYPE(PERMDYN)\n"), 0);
+    QMS *r = AppLocation("RAVOLT.SWEEP");
+    ASSERT_NE(r, nullptr);
+    r->autoRefresh = 0;
+    r->flags |= LF_AUTO;
+    const int16_t polls = Prf.chstype;
+    Prf.chstype = 99;
+    static const char *const verbs[] = { "*", "MQCONNX", "MQOPEN", "MQINQ", "MQPUT", "MQGET", "MQCLOSE", "MQDISC" };
+    int64_t t = CSGetCurrentTime();
+    for (const char *model : { "SYSTEM.DEFAULT.MODEL.QUEUE", "SWEEP.PERMANENT" }) {
+        EndPutThread(r, 0);
+        ASSERT_TRUE(PumpUntil([r] { return !((r->putThread.state | r->getThread.state) & QMSTHREAD_RUNNING); }));
+        strcpy(r->replyModel, model);
+        ASSERT_TRUE(AppConnect(r));
+        AppRefresh(r, RK_QUEUES, "*", 1);
+        ASSERT_TRUE(PumpUntil([r] { return Recovered(r); })) << Described(r);
+        for (const char *verb : verbs)
+            for (MQLONG reason : { MQRC_CONNECTION_BROKEN, MQRC_UNEXPECTED_ERROR, MQRC_Q_FULL })
+                for (int count : { 1, 2 }) {
+                    if (!strcmp(verb, "MQGET") && reason == MQRC_Q_FULL)
+                        reason = MQRC_NO_MSG_AVAILABLE;
+                    std::string name = std::string(verb) + " " + std::to_string(reason) + " x" +
+                                       std::to_string(count) + ", " + model;
+                    SCOPED_TRACE(name);
+                    auto arm = [&] { StandInFaultOn(verb, "RAVOLT.SWEEP", nullptr, 1, count, reason); };
+                    t += 1000;             /* the clock only goes on: the timer's marks stand behind it */
+                    int64_t took = StrikeAndRecover(r, t, arm, [r] {
+                        r->monitorAnswered = 0;
+                        PostMonMsg(r, 0);
+                        Browse(r, "SWEEP.ONE", TRF_MESSAGE);
+                        Browse(r, "SWEEP.ONE", TRF_REPLYQ);
+                        AppRefresh(r, RK_QUEUES, "*", 1);
+                    });
+                    EXPECT_NE(took, -1) << Described(r);
+                    /* the user's Disconnect ends both sides, and Refresh (again
+                       a minute on while it fails) makes them again */
+                    auto refresh = [r] { AppRefresh(r, RK_QMGR | RK_QUEUES, "*", 1); };
+                    int64_t again = StrikeAndRecover(r, t + 200, arm, [r, &refresh] {
+                        r->state |= LST_SUSPENDED;
+                        EndPutThread(r, 0);
+                        EXPECT_TRUE(PumpUntil([r] {
+                            return !(MQEState(&r->putThread) & TS_CONNECTED) && !(MQEState(&r->getThread) & TS_RUNNING);
+                        })) << Described(r);
+                        refresh();
+                    }, refresh);
+                    r->state &= ~LST_SUSPENDED;
+                    EXPECT_NE(again, -1) << Described(r);
+                    fprintf(stderr, "sweep %s: %lld s; Disconnect and Refresh: %lld s\n", name.c_str(),
+                            (long long)took, (long long)again);
+                    /* a request to the own reply queue and a refresh, answered */
+                    StandInFaultOn(verb, "RAVOLT.SWEEP", nullptr, 1, 0, reason);
+                    r->monitorAnswered = 0;
+                    PostMonMsg(r, 0);
+                    AppRefresh(r, RK_QUEUES, "*", 1);
+                    EXPECT_TRUE(PumpUntil([r] { return r->monitorAnswered != 0 && Recovered(r) && AllPut(r); }))
+                        << Described(r);
+                }
+    }
+    SetClock(0);
+    Prf.chstype = polls;
     AppRemoveLocation(r);
 }
 

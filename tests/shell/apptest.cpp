@@ -73,6 +73,34 @@ static int Answer(HWND, const char *verb, const char *name)
 
 static void WatchRebuilds(void);
 
+/* The engine's clock: the system's, its tick moved on by the test
+ * (AppEngineTickOn), so that what the engine times by its tick (the wait
+ * before a failed connection is tried again) sees the minutes a test lets
+ * pass on the program's clock.  Installed before any engine thread runs. */
+static std::atomic<int64_t> tickOn{0};
+static int64_t EngineTime(void *)
+{
+    return (int64_t)time(nullptr);
+}
+static uint64_t EngineTick(void *)
+{
+    return GetTickCount64() + (uint64_t)tickOn.load();
+}
+static void EngineSleep(void *, uint32_t ms)
+{
+    Sleep(ms);
+}
+static uint32_t EngineWait(void *, uint32_t ms)
+{
+    return ms;
+}
+static const MQECLOCK engineClock = { nullptr, EngineTime, EngineTick, EngineSleep, EngineWait };
+
+void AppEngineTickOn(int64_t seconds)
+{
+    tickOn += seconds * 1000;
+}
+
 HWND AppStart(void)
 {
     static bool started;
@@ -93,6 +121,7 @@ HWND AppStart(void)
     static std::string dirArg = configDir.substr(0, configDir.size() - 1);
     static char *argv[] = { (char *)"ravolt.exe", (char *)"-f", (char *)dirArg.c_str(), nullptr };
     RecordBoxesAndLinks();
+    MQESetClock(&engineClock);
     if (!ShellStartup(GetModuleHandleA(nullptr), 3, argv))
         return nullptr;
     Prf.po[2] &= ~0x40000u;                /* no exit question unless a test asks */

@@ -112,6 +112,8 @@ bool AppNotCome(const char *step);
 /* The program's clocks (the program's, the locations' and the dialogs')
  * set at one time; 0 gives them the real clock again. */
 void SetClock(int64_t t);
+/* The engine's tick moved on by seconds (it never goes back). */
+void AppEngineTickOn(int64_t seconds);
 /* The main frame's timer has ticked once more (at the clock set). */
 bool NextTick(void);
 /* The stand-in's fault of a verb, armed in this process (the command
