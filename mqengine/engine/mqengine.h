@@ -224,6 +224,7 @@ struct MQELOC {
     uint32_t putThreadId, getThreadId;
     char replyQ[49];           /* dynamic reply queue */
     char getReplyQ[49];        /* the reply queue the get side reads (threads lock) */
+    char refusal[300];         /* the last refusal of a put told (the put thread's) */
     int32_t endAsked;          /* an end of the put side was asked, not yet met by a
                                   connection made since: the tries left to carry it
                                   out (threads lock) */

@@ -239,13 +239,27 @@ static int connection_lost(QMS *threadLoc, ThreadRequest *rq, MQLONG reason, int
     return (rq->flags & TRF_REPLYQ) && rq->location == threadLoc;
 }
 
+/* The same refusal again while the location still cannot send (the
+ * timer tries again each minute): told once, until it changes, not
+ * written over every panel's status line each time. */
+static int refused_again(QMS *r, const char *text)
+{
+    MQELOC *e = MQELocOf(r);
+    if (!e)
+        return 0;
+    int same = (r->status & LS_CANTSEND) && !strncmp(e->refusal, text, sizeof e->refusal - 1);
+    EngCopy(e->refusal, text, sizeof e->refusal);
+    return same;
+}
+
 /* A command that could not be put: the location says so and cannot send,
  * and the command's record ends with the text (its dialog, list or
  * refresh waits for it no longer).  The reason when the connection is
  * lost for this thread, else 0. */
 static int command_failed(QMS *threadLoc, ThreadRequest *rq, MQLONG rc, const char *text, int put)
 {
-    MQEOpError(nullptr, rq->location, 6, text);
+    if (!refused_again(rq->location, text))
+        MQEOpError(nullptr, rq->location, 6, text);
     EngSetStatus(rq->location, LS_CANTSEND, 0);
     EngRequestFailed(rq, rc, text);
     if (!connection_lost(threadLoc, rq, rc, put))

@@ -382,19 +382,38 @@ TEST_F(EngineTest, CommandPutFailures)
     Connect(r);
     std::vector<uint8_t> msg = PcfCommand(MQCMD_INQUIRE_Q_MGR);
 
+    auto post = [r, &msg](const char *queue) {
+        strcpy(r->commandQueue, queue);
+        ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
+                                    (uint32_t)msg.size()), 0);
+    };
+    auto told = [](const char *queue) {
+        std::string text = std::string("Error opening queue 'QM1/") + queue + "' RC(2085)";
+        std::vector<std::string> texts = Main.ErrorTexts();
+        return std::count_if(texts.begin(), texts.end(),
+                             [&text](const std::string &t) { return t.find(text) != std::string::npos; });
+    };
+
     /* a command queue that does not exist: "can't send", the thread lives */
-    strcpy(r->commandQueue, "NO.SUCH.QUEUE");
-    ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
-                                (uint32_t)msg.size()), 0);
+    post("NO.SUCH.QUEUE");
     ASSERT_TRUE(WaitFor([r] { return (r->status & LS_CANTSEND) != 0; }));
-    EXPECT_TRUE(HasText(Main.ErrorTexts(r), "Error opening queue 'QM1/NO.SUCH.QUEUE' RC(2085)"));
+    EXPECT_EQ(told("NO.SUCH.QUEUE"), 1);
     EXPECT_TRUE(MQEState(&r->putThread) & TS_RUNNING);
 
-    /* a good put clears it */
-    strcpy(r->commandQueue, "APP.Q");
-    ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
-                                (uint32_t)msg.size()), 0);
+    /* the same refusal again (the timer's try each minute) is told once,
+       until it changes (the queue is read as the request is put) */
+    post("NO.SUCH.QUEUE");
+    ASSERT_TRUE(WaitFor([] { return Rec.Count("MQOPEN", "NO.SUCH.QUEUE") == 2; }));
+    post("NO.SUCH.OTHER");
+    ASSERT_TRUE(WaitFor([&told] { return told("NO.SUCH.OTHER") == 1; }));
+    EXPECT_EQ(told("NO.SUCH.QUEUE"), 1);
+
+    /* a good put clears it, and the refusal after it is told again */
+    post("APP.Q");
     ASSERT_TRUE(WaitFor([r] { return !(r->status & LS_CANTSEND); }));
+    post("NO.SUCH.OTHER");
+    ASSERT_TRUE(WaitFor([&told] { return told("NO.SUCH.OTHER") == 2; }));
+    strcpy(r->commandQueue, "APP.Q");
 
     /* a broken connection ends the put thread (and with it the get thread) */
     Rec.Fail("MQPUT", "APP.Q", MQRC_CONNECTION_BROKEN);
