@@ -601,10 +601,16 @@ static void finish(MSGACTION *a)
 
 int MsgActionCmd(QMS *loc, int32_t command, MQHCONN h, void **cache, MQMD *md, MQPP *pp)
 {
+    PROGRESS *progress = nullptr;
+    if (command == MYCMD_COPY_MSGS || command == MYCMD_MOVE_MSGS || command == MYCMD_DELETE_MSGS)
+        progress = ProgFind(md->MsgId);
     MSGACTION *a = (MSGACTION *)CSGetMem(sizeof *a, "MSGACTION");
-    if (!a)
+    if (!a) {
+        ProgSetDone(progress, 0);                  /* refused before it started */
+        ProgFinish(progress);
         return SendErrorResponse(loc, 0, nullptr, h, cache, command, md, MQRC_STORAGE_NOT_AVAILABLE, 0, 0,
                                  0, 0);
+    }
     memset(a, 0, sizeof *a);
     const ActionKind *k = kind_of(command);
     a->base.location = loc;
@@ -619,10 +625,8 @@ int MsgActionCmd(QMS *loc, int32_t command, MQHCONN h, void **cache, MQMD *md, M
     a->sharers.size = 16;
     a->positions.size = 4;
     a->src.hobj = MQHO_UNUSABLE_HOBJ;
-    a->src.progress = nullptr;
-    if (command == MYCMD_COPY_MSGS || command == MYCMD_MOVE_MSGS || command == MYCMD_DELETE_MSGS)
-        a->base.progress = ProgFind(md->MsgId);
-    a->src.progress = a->base.progress;
+    a->base.progress = progress;
+    a->src.progress = progress;
     if (!parse(a, pp) && !check(a, k))
         run(a, k);
     else

@@ -127,7 +127,9 @@ extern MQEFRAMELINK *MQEFrames;
 extern uint32_t MQERebuildAgain;           /* the line builder asks to run again */
 
 /* The control block of a kind-6 request (load, unload, copy, move)
- * begins with this head, which the put thread fills before the call. */
+ * begins with this head, which the put thread fills before the call.
+ * Its issuer takes the put thread's reference on the operation's progress
+ * record, created with the request's key. */
 struct MQEDROPTHEAD {
     MQIEntryTable *table;
     MQHCONN hConn;
@@ -190,7 +192,9 @@ int PostThreadRequest(QMS *location, const SELECTIONINFO *selection, uint32_t fl
                       const ThreadRequest *templ, const uint8_t *key, void *block,
                       uint32_t length);
 /* A request not carried out, with why: a command's record ends as its
- * error reply would; a put or a load/unload window is told the text. */
+ * error reply would; a put or a load/unload window is told the text, a
+ * load/unload's progress record (of the request's key) first ending
+ * unstarted with the put thread's reference its issuer took. */
 void EngRequestFailed(ThreadRequest *request, int32_t reason, const char *text);
 /* The put worker: 0 keeps the put thread running. */
 int PutMessagesToQueue(QMS *threadLocation, ThreadRequest *request, void *block);

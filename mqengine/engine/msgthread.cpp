@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "progress.h"
+
 void EngRequestMD(MQMD *md, const ThreadRequest *request);
 
 #define CONNECT_ROUNDS 80
@@ -34,9 +36,14 @@ int EngWaitForConnection(QMS *r)
 }
 
 /* A command whose location has no connection to run on: answered at
- * once, in process, with the reason and why, instead of being dropped. */
+ * once, in process, with the reason and why, instead of being dropped.
+ * A copy, move or delete never started: its progress ends unstarted, so
+ * that its window goes unseen, before the answer ends its command. */
 static void refuse(QMS *r, const ThreadRequest *request, const void *block)
 {
+    PROGRESS *p = ProgFind(request->key);
+    ProgSetDone(p, 0);
+    ProgFinish(p);
     MQMD md;
     EngRequestMD(&md, request);
     int32_t command = 0;

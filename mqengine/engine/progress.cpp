@@ -71,6 +71,16 @@ PROGRESS *ProgFind(const void *key)
     return p;
 }
 
+PROGRESS *ProgFindHeld(const void *key)
+{
+    ProgLock();
+    PROGRESS *p = ProgList;
+    while (p && (memcmp(p->key, key, sizeof p->key) || std::atomic_ref<uint64_t>(p->finished).load()))
+        p = p->next;
+    ProgUnlock();
+    return p;
+}
+
 void ProgAddRef(PROGRESS *p)
 {
     if (!p)

@@ -65,6 +65,11 @@ struct PROGRESS {
 
 PROGRESS *ProgCreate(void *owner, const void *key, const char *title);
 PROGRESS *ProgFind(const void *key);
+/* The unfinished record with that key whose worker's reference its
+ * issuer took with the request (a load or unload queued to a put thread);
+ * no reference is taken: the worker that gives the request up ends it
+ * (ProgSetDone, ProgFinish), which lets go of that reference. */
+PROGRESS *ProgFindHeld(const void *key);
 void ProgAddRef(PROGRESS *p);
 void ProgRelease(PROGRESS *p);
 void ProgApiStart(PROGRESS *p, int code);

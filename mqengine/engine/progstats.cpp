@@ -95,11 +95,12 @@ static void current_values(PROGRESS *p, PROGVALUES *v)
     v->bytesPerSecond = p->now.bytesPerSecond;
     v->remaining = p->now.remaining;
     /* a run that stopped claims only what it did: nothing of nothing, and
-       after a backout only what its commits made stand */
+       after a backout only what its commits made stand; one that has not
+       started claims nothing */
     int ended = load(p->ended) != 0;
     if (ended && load(p->backedOut))
         v->done = load(p->committed);
-    v->percent = v->total ? (double)v->done * 100.0 / (double)v->total : ended ? 0.0 : 100.0;
+    v->percent = v->total ? (double)v->done * 100.0 / (double)v->total : ended || !load(p->started) ? 0.0 : 100.0;
     if (v->percent > 100.0)
         v->percent = 100.0;
     uint64_t started = load(p->started), finished = load(p->finished);

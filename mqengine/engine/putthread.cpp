@@ -98,7 +98,7 @@ static int load_unload(QMS *r, ThreadRequest *request, void *block)
     if (MQEHooks.loadUnload)
         rc = MQEHooks.loadUnload(r, request, block);
     else
-        SendErrorText(request->resultWindow, "Load and unload are not available in this build");
+        EngRequestFailed(request, 0, "Load and unload are not available in this build");
     MQEUnlockConnection(r, MQE_PUTSIDE);
     return MQEEndsConnection(rc) ? rc : 0;
 }

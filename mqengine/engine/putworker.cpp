@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cs.h"
+#include "progress.h"
 
 /* The message format by the request's flags, first match first. */
 static const struct { uint32_t flags; const char *format; } formats[] = {
@@ -37,6 +38,13 @@ static void window_text(ThreadRequest *rq, const char *text)
 
 void EngRequestFailed(ThreadRequest *rq, int32_t reason, const char *text)
 {
+    if (rq->kind == TRK_LOADUNLOAD) {
+        /* never run: its progress ends unstarted (its window goes unseen)
+           and the reference its issuer took for this thread goes with it */
+        PROGRESS *p = ProgFindHeld(rq->key);
+        ProgSetDone(p, 0);
+        ProgFinish(p);
+    }
     if (rq->flags & TRF_IFCMD)
         CmdRequestFailed(rq->key, reason, text);
     else if (rq->flags & (TRF_MSGINFO | TRF_MSGINFOH))

@@ -617,6 +617,13 @@ TEST_F(AgentTest, TheProgressRecordCountsAndFinishes)
     Run(r, Pcf(MYCMD_DELETE_MSGS).Str(MQCA_Q_NAME, "APP.Q").Int(MYPCFA_DIALOG_QUALIFIER, 0x8), &md);
     EXPECT_EQ(q->now.total, 5u);
     EXPECT_EQ(q->now.messagesRead, 5u);
+    /* no storage for the action: refused before it started */
+    PROGRESS *s = TestProgress(0x45);
+    md = RequestMD(r, 0x45);
+    CSMemFailTag("MSGACTION", 1);
+    EXPECT_EQ(Run(r, Pcf(MYCMD_DELETE_MSGS).Str(MQCA_Q_NAME, "APP.Q").Int(MYPCFA_DIALOG_QUALIFIER, 0x8),
+                  &md)[0].cfh.Reason, MQRC_STORAGE_NOT_AVAILABLE);
+    EXPECT_TRUE(s->finished && s->ended && !s->started);
     /* a failure marks the record ended */
     PROGRESS *f = TestProgress(0x44);
     md = RequestMD(r, 0x44);

@@ -106,6 +106,9 @@ TEST_F(ProgressWindow, ShowsOnlyWhenStillRunningAfterTheDelay)
     EXPECT_FALSE(IsWindowVisible(w));
     Tick(1);
     EXPECT_TRUE(IsWindowVisible(w));
+    char caption[200];
+    GetWindowTextA(w, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Copying messages");           /* waiting: nothing claimed done */
 
     /* an operation that ends sooner never shows */
     uint8_t other[24] = {10};

@@ -13,7 +13,9 @@
 
 #include "cs.h"
 #include "dialogs.h"
+#include "mq/mqconst.h"
 #include "prfdata.h"
+#include "progress.h"
 #include "tkharness.h"
 #include "tkutil.h"
 
@@ -347,6 +349,34 @@ TEST_F(Windows, LoadUnloadDialog)
         EXPECT_EQ(DepthOf("Q1"), move ? 0 : 2);
         EXPECT_EQ(list.list.stateFlags & DF_REFRESH_DUE, move ? (uint32_t)DF_REFRESH_DUE : 0u);
     }
+
+    /* a run never started (no transfer wired; every connect refused, the
+       run given up by the put thread, or gone with it): the dialog says
+       why and its progress window goes unseen, never "100% Completed" */
+    DDSetCheck(dd, DF_MOVE, 0);
+    Prf.prgdelay = 3;
+    const std::string refused = std::string("Not connected to queue manager 'QM1' RC(2059) ") + MQReasonText(2059);
+    const struct { int retry; std::string text; } nevers[] = {
+        { -1, "Load and unload are not available in this build" }, { 30, refused }, { 0, refused },
+    };
+    auto wired = MQEHooks.loadUnload;
+    for (const auto &n : nevers) {
+        SCOPED_TRACE(n.retry);
+        MQEHooks.loadUnload = n.retry < 0 ? nullptr : wired;
+        if (n.retry >= 0) {
+            Stop(loc);
+            loc->retryInterval = n.retry;
+            Rec.Fail("MQCONNX", "QM1", MQRC_Q_MGR_NOT_AVAILABLE, -1);
+        }
+        SendMessageA(w, WM_COMMAND, DF_APPLY, 0);
+        PROGRESS *p = ProgList;
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return Status(dd) == n.text; })) << Status(dd);
+        EXPECT_TRUE(p->finished && p->ended && !p->started);
+        ProgUpdateAll();
+        EXPECT_EQ(ProgList, nullptr);                                /* its window closed, the record gone */
+    }
+    Rec.faults.clear();
     SendMessageA(w, WM_CLOSE, 0, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "cs.h"
 #include "locstore.h"
 #include "prfdata.h"
+#include "progress.h"
 #include "mq/capability.h"
 #include "pcflists.h"
 
@@ -808,7 +809,8 @@ TEST_F(Road, TheTimerDownloadsTheDefaultsOnceAndAgainAfterTheRepeatTime)
 
 /* A message command (here Delete of a listed row) on a location that
  * cannot connect is answered at once with why, not left for the command
- * server's time-out. */
+ * server's time-out; its progress ends unstarted (its window goes
+ * unseen, never "100% Completed"). */
 TEST_F(Road, AMessageCommandWithoutAConnectionIsAnsweredWithWhy)
 {
     Mqsc("QMGONE", "DEFINE QLOCAL(APP.GONE)\n");
@@ -821,16 +823,21 @@ TEST_F(Road, AMessageCommandWithoutAConnectionIsAnsweredWithWhy)
     ASSERT_EQ(l.Rows(), 1);
     l.SelectFirst(1);
     Stop(r);
-    int32_t delay = Prf.prgdelay;
-    Prf.prgdelay = -1;                                   /* no progress window */
     Rec.Fail("MQCONNX", "QMGONE", MQRC_Q_MGR_NOT_AVAILABLE, -1);
     EXPECT_EQ(Do(l, 599), 0);
     Rec.faults.clear();
-    Prf.prgdelay = delay;
     EXPECT_EQ(IfcmdCount(), 0);
     std::string text = hooks.LastText(l.d);
     EXPECT_NE(text.find("Not connected to queue manager 'QMGONE' RC(2059)"), std::string::npos) << text;
     EXPECT_EQ(Depth("QMGONE", "APP.GONE"), 1);
+    PROGRESS *p = ProgList;
+#ifndef _WIN32
+    ASSERT_NE(p, nullptr);                               /* a record needs no window here */
+#endif
+    if (p) {
+        EXPECT_EQ(std::string(p->title), "Deleting messages");
+        EXPECT_TRUE(p->finished && p->ended && !p->started);
+    }
 }
 
 TEST_F(Road, TheQueueManagerWithItsStatus)
