@@ -284,11 +284,14 @@ struct PCFLISTREQ {
     uint32_t lastAnswered;
     uint32_t inUse;
     uint32_t requestCount, replyCount, endCount;
-    uint32_t refreshFlags;       /* 8 refresh due */
+    uint32_t refreshFlags;       /* 8 refresh due, 0x10 asked again for its silence (lock 5) */
     int64_t refreshDue;
     uint32_t comparePending;     /* a compare request (702, 703) was sent through it */
     uint32_t parts;              /* a command of one request per listed name: its
                                     requests still unanswered, and its sender */
+    uint32_t askWait;            /* seconds its silent request waits, from its put, before
+                                    it is asked again (0: not asked since its last answer) */
+    int64_t askDue;              /* when it is asked again (refresh flag 0x10) */
 };
 #define PCFLR_SELECTED    0x1
 #define PCFLR_OUTSTANDING 0x4

@@ -458,15 +458,50 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     }
     EXPECT_EQ(CmdPatience(&qm.q), 0);
 
-    /* the dialog, told its queue manager is silent, asks again: what it
-       waited for is given up, so that no wait counts it any more */
-    EXPECT_EQ(IfcmdCount(), 1);
-    d->first.flags |= PCFLR_SILENT | PCFLR_REPORTED;
-    ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
-                           nullptr), 0);
-    EXPECT_EQ(IfcmdCount(), 1);
-    EXPECT_EQ(d->commandsWaiting, 1u);
-    EXPECT_EQ(d->first.flags & (PCFLR_SILENT | PCFLR_REPORTED), 0u);
+    /* the dialog's list from a command server that answers late, second
+       by second, one request out all the while: told silent and asked
+       again a minute on, what it waited for given up; told silent again,
+       asked again only once it waited twice as long, its late answer
+       filling the list; answered, asked again as the first time; a
+       Refresh of the user's replaces the ask that was due */
+    IfcmdPurge(0, &qm.q, 1);
+    const int64_t start = LocGlobals.now;
+    const size_t first = hooks.sent.size();
+    struct Step {
+        int64_t at;                  /* seconds on */
+        const char *what;
+        int event;                   /* -1 a Refresh of the user's, n the answer of its n-th request */
+        size_t sent;                 /* the dialog's requests sent by then */
+        int rows;
+    } steps[] = {
+        { 0, "a refresh", -1, 1, 0 },
+        { 121, "told silent, asked again a minute on", 0, 2, 0 },
+        { 242, "told silent again, not asked again before it waited twice as long", 0, 2, 0 },
+        { 300, "its late answer fills the list", 2, 2, 1 },
+        { 410, "a refresh", -1, 3, 1 },
+        { 531, "told silent, asked again a minute on as the first time", 0, 4, 0 },
+        { 760, "told silent again, a Refresh of the user's", -1, 5, 0 },
+        { 780, "replaces the ask that was due", 0, 5, 0 },
+    };
+    for (size_t t = 0, next = 0; next < sizeof steps / sizeof steps[0]; t++) {
+        LocGlobals.now = start + (int64_t)t;
+        const Step *s = steps[next].at == (int64_t)t ? &steps[next++] : nullptr;
+        if (s && s->event > 0)
+            Feed(&qm, hooks.sent.at(first + (size_t)s->event - 1).key, fresh);
+        if (s && s->event < 0) {
+            ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                   nullptr, nullptr), 0) << s->what;
+        }
+        PCFCheckResponses(LocGlobals.now, nullptr);     /* the timer's check; a request is put as it is sent */
+        for (size_t i = first; i < hooks.sent.size(); i++)
+            CmdRequestPut((const uint8_t *)&hooks.sent[i].key, 1, 0);
+        hooks.Pump();
+        if (s) {
+            EXPECT_EQ(hooks.sent.size() - first, s->sent) << s->what;
+            EXPECT_EQ(d.Rows(), s->rows) << s->what;
+            EXPECT_LE(d->commandsWaiting, 1u) << s->what;
+        }
+    }
     IfcmdPurge(0, &qm.q, 1);
     EXPECT_EQ(d->commandsWaiting, 0u);
     MQESetPort(nullptr);
