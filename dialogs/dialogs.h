@@ -359,8 +359,9 @@ struct DialogWords {
     int64_t requestSent;         /* when the last request was sent, then put (lock 5) */
     uint32_t commandsWaiting;    /* its commands in flight that no reply answered yet (lock 5) */
     uint32_t commandsQueued;     /* of those, the ones whose requests wait to be put (lock 5) */
-    uint32_t refreshLost;        /* a refresh of it ended unsent or with its replies lost:
-                                    asked again at its location's next connection (lock 5) */
+    uint32_t refreshLost;        /* a refresh of it ended unsent or with its replies lost, and
+                                    none answered since: asked again at the next connection
+                                    of its location, or of the one it goes through (lock 5) */
     int64_t statusTime;          /* when the transient status text was shown */
     char *fixedStatus;           /* overrides every status text when set */
     char captionText[52];        /* the title tag in brackets */

@@ -141,8 +141,10 @@ IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *cont
                      const char *doom = nullptr);
 /* Ends a doomed record that its last handler let go, held (lost.cpp). */
 void CmdEndDoomed(IFCMD *record, int32_t reason, const char *text);
-/* A first answer of a put request came: the location's answers are
- * timed for the patience of its next program commands. */
+/* A first answer of a request came: a put one's is timed for the
+ * patience of its location's next program commands, and a dialog's
+ * refresh has worked (its dialog is not asked again at the next
+ * connection for a refresh lost before). */
 void CmdAnswered(IFCMD *record);
 /* The key of a record: origin, sequence, its address, time and serial. */
 void IfcmdMakeKey(IFCMD *record, uint16_t origin, uint32_t sequence);

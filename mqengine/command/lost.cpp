@@ -16,6 +16,21 @@
  * message parameter. */
 #define LOST_AREA 700
 
+/* Whether the record is a refresh of a dialog: one that ends without its
+ * reply asks the dialog again at its location's next connection, one
+ * that is answered no longer does. */
+static int DialogRefresh(const IFCMD *r)
+{
+    return r->dialog && !r->keep && r->action && (r->action->flags & PCFA_REFRESH);
+}
+
+static void RefreshLost(IFCMD *r, uint32_t lost)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    r->dialog->refreshLost = lost;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
 /* The error reply of the record's request (of its key, which names the
  * console's command; null: the record's own). */
 static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const char *text)
@@ -34,11 +49,8 @@ static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const cha
     h->Control = MQCFC_LAST;
     h->CompCode = MQCC_FAILED;
     h->Reason = reason;
-    if (r->dialog && !r->keep && r->action && (r->action->flags & PCFA_REFRESH)) {
-        CSLockGlobal(CSLOCK_DIALOGS);
-        r->dialog->refreshLost = 1;
-        CSUnlockGlobal(CSLOCK_DIALOGS);
-    }
+    if (DialogRefresh(r))
+        RefreshLost(r, 1);
     MQMD md = {MQMD_DEFAULT};
     md.MsgType = MQMT_REPLY;
     memcpy(md.Format, "MQADMIN ", 8);
@@ -130,7 +142,11 @@ static void Took(QMS *location, int64_t seconds, int atLeast)
 
 void CmdAnswered(IFCMD *r)
 {
-    if (r->put && !r->errorReplies && !r->otherReplies && !r->lost)
+    if (r->errorReplies || r->otherReplies || r->lost)
+        return;                                /* its first answer alone */
+    if (DialogRefresh(r))
+        RefreshLost(r, 0);
+    if (r->put)
         Took(r->location, CmdNow() - r->put, 0);
 }
 

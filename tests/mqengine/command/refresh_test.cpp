@@ -511,7 +511,8 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
 /* A request whose reply queue went with its connection ends as its error
  * reply would: at once, or, when a reply handler held it as the queue
  * went (a reply of it being read), once the handler lets it go; its
- * dialog then waits no more, and is asked again at the next connection.
+ * dialog then waits no more, and is asked again at the next connection,
+ * unless a refresh of it is answered meanwhile.
  * A queue list whose second request cannot be queued once the first has
  * already ended is not left loading: it falls due. */
 TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
@@ -520,6 +521,7 @@ TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
     hooks.swallow = 1;
     LocGlobals.now = 1700000000;
     TestDialog d(&PCFQueueListDef, &qm);
+    Reply whole = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.ONE").Int(MQIA_Q_TYPE, MQQT_LOCAL);
     for (int held : { 0, 1 }) {
         SCOPED_TRACE(held ? "held by a reply handler" : "not held");
         ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
@@ -536,10 +538,12 @@ TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
         hooks.Pump();
         EXPECT_EQ(hooks.LastText(d.d), "No reply: gone");
         EXPECT_EQ(d->refreshLost, 1u);
-        d->refreshLost = 0;
+        ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                               nullptr, nullptr), 0);
+        Feed(&qm, hooks.sent.back().key, whole);
+        EXPECT_EQ(d->refreshLost, 0u);
     }
 
-    Reply whole = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.ONE").Int(MQIA_Q_TYPE, MQQT_LOCAL);
     size_t first = hooks.sent.size();
     hooks.afterPost = [&] {
         if (hooks.sent.size() == first + 1)
