@@ -107,7 +107,11 @@ void CmdEndDoomed(IFCMD *r, int32_t reason, const char *text)
 
 /* A queue manager slower than the minute is waited for longer, never
  * beyond this: twice what it took to answer, or twice what was waited
- * for in vain, so that a slow command server's list still loads. */
+ * for in vain, so that a slow command server's list still loads.  What
+ * it took is also learnt from the late answers of the commands that were
+ * ended unanswered: a command server that answers one request at a time
+ * still works through those, and the commands asked again wait behind
+ * them. */
 #define PATIENCE_MOST 960
 
 struct SILENCE {
@@ -140,9 +144,49 @@ static void Took(QMS *location, int64_t seconds, int atLeast)
     CSUnlockGlobal(CSLOCK_OBJECTS);
 }
 
-void CmdAnswered(IFCMD *r)
+/* A program command ended unanswered is kept in mind by its location, so
+ * that its late answer is timed: one whose answers come to the location's
+ * own reply queue (those of one through another location's connection
+ * come to that one's, and tell nothing of its own queue manager). */
+static void GaveUp(const IFCMD *r)
 {
-    if (r->errorReplies || r->otherReplies || r->lost)
+    CMDLOC *l = r->put && r->replyTo == r->location ? CmdLocOf(r->location) : nullptr;
+    if (!l)
+        return;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    uint32_t n = sizeof l->givenUp / sizeof l->givenUp[0];
+    l->givenUp[l->givenUpNext++ % n] = { r->key.serial, r->put };
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+}
+
+static void AnsweredLate(QMS *location, const CMDKEY *k)
+{
+    CMDLOC *l = CmdLocFind(location);
+    if (!l)
+        return;
+    int64_t put = 0;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    for (auto &g : l->givenUp)
+        if (k->serial && g.serial == k->serial) {
+            put = g.put;
+            g.serial = 0;                      /* its first answer alone */
+        }
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    if (!put)
+        return;
+    Took(location, CmdNow() - put, 1);
+    IfcmdPatience(location, CmdPatience(location));
+}
+
+void CmdAnswered(QMS *location, IFCMD *r, const uint8_t *key)
+{
+    CMDKEY k;
+    memcpy(&k, key, sizeof k);
+    if (!r || !SameKey(r, &k)) {
+        AnsweredLate(location, &k);
+        return;
+    }
+    if (r->errorReplies || r->otherReplies)
         return;                                /* its first answer alone */
     if (DialogRefresh(r))
         RefreshLost(r, 0);
@@ -167,6 +211,7 @@ int CmdSilentEnded(int64_t now, int64_t seconds)
     int n = 0;
     while (IFCMD *r = IfcmdTakeLost(Unanswered, &s)) {
         Took(r->location, now - r->heard, 1);
+        GaveUp(r);
         EndWithError(r, nullptr, MQRC_NO_MSG_AVAILABLE, "No response from Command Server");
         n++;
     }

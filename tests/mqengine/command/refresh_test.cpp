@@ -458,6 +458,36 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     }
     EXPECT_EQ(CmdPatience(&qm.q), 0);
 
+    /* a command server that answers one request at a time, each 65
+       seconds on: the list asked again waits behind the requests ended
+       unanswered, whose late answers say how long it takes, and loads on
+       the second ask, once the server has worked through both */
+    const size_t asked = hooks.sent.size();
+    const int64_t begun = LocGlobals.now;
+    Reply level = Reply(MQCMD_INQUIRE_Q_MGR).Int(MQIA_COMMAND_LEVEL, 940).Int(MQIA_PLATFORM, 11);
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QMGR | RK_QUEUES, nullptr, 1), 1);
+    size_t put = asked, served = asked;          /* answered in order, the next begun at once */
+    int64_t answered = begun + 1 + 65, askedAgain = begun, loaded = 0;
+    for (int64_t t = 1; t <= 1000 && !loaded; t++) {
+        LocGlobals.now = begun + t;
+        for (; put < hooks.sent.size(); put++)
+            CmdRequestPut((const uint8_t *)&hooks.sent[put].key, 1, CmdPatience(&qm.q));
+        if (served < put && LocGlobals.now >= answered) {
+            Feed(&qm, hooks.sent[served].key, Command(served) == MQCMD_INQUIRE_Q_MGR ? level : fresh);
+            answered = LocGlobals.now + 65;
+            served++;
+        }
+        CmdSilentEnded(LocGlobals.now, 60);
+        if ((qm.q.refreshDue & (RK_QMGR | RK_QUEUES)) && LocGlobals.now - askedAgain > 60) {
+            askedAgain = LocGlobals.now;                  /* the location timer's ask */
+            RequestQmgrRefresh(&qm, (uint32_t)(qm.q.refreshDue & (RK_QMGR | RK_QUEUES)), nullptr, 0);
+        }
+        if (!(qm.q.refreshMarks & RM_BUSY) && !(qm.q.refreshDue & RK_QUEUES))
+            loaded = t;
+    }
+    EXPECT_EQ(hooks.sent.size() - asked, 6u);
+    EXPECT_EQ(loaded, 1 + 6 * 65);
+
     /* the dialog's list from a command server that answers late, second
        by second, one request out all the while: told silent and asked
        again a minute on, what it waited for given up; told silent again,
