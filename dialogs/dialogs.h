@@ -284,11 +284,14 @@ struct PCFLISTREQ {
     uint32_t lastAnswered;
     uint32_t inUse;
     uint32_t requestCount, replyCount, endCount;
-    uint32_t refreshFlags;       /* 8 refresh due */
+    uint32_t refreshFlags;       /* 8 refresh due, 0x10 asked again for its silence (lock 5) */
     int64_t refreshDue;
     uint32_t comparePending;     /* a compare request (702, 703) was sent through it */
     uint32_t parts;              /* a command of one request per listed name: its
                                     requests still unanswered, and its sender */
+    uint32_t askWait;            /* seconds its silent request waits, from its put, before
+                                    it is asked again (0: not asked since its last answer) */
+    int64_t askDue;              /* when it is asked again (refresh flag 0x10) */
 };
 #define PCFLR_SELECTED    0x1
 #define PCFLR_OUTSTANDING 0x4
@@ -356,8 +359,9 @@ struct DialogWords {
     int64_t requestSent;         /* when the last request was sent, then put (lock 5) */
     uint32_t commandsWaiting;    /* its commands in flight that no reply answered yet (lock 5) */
     uint32_t commandsQueued;     /* of those, the ones whose requests wait to be put (lock 5) */
-    uint32_t refreshLost;        /* a refresh of it ended unsent or with its replies lost:
-                                    asked again at its location's next connection (lock 5) */
+    uint32_t refreshLost;        /* a refresh of it ended unsent or with its replies lost, and
+                                    none answered since: asked again at the next connection
+                                    of its location, or of the one it goes through (lock 5) */
     int64_t statusTime;          /* when the transient status text was shown */
     char *fixedStatus;           /* overrides every status text when set */
     char captionText[52];        /* the title tag in brackets */

@@ -214,27 +214,37 @@ static int64_t LastPut(DialogWords *d, int *queued)
 }
 
 /* A list that its queue manager left unanswered is asked again a minute
- * after it was told so (step 5 asks it); the title no longer says it
- * waits meanwhile. */
-#define SILENT_ASK_AGAIN PCF_SILENT_SECONDS
+ * after it was told so, two minutes after its put; told so again, once
+ * its request has waited twice as long as the one before it did, as the
+ * location's own list waits, never more than ASK_MOST in all.  Until then
+ * its request stays out, and its answer, however late, fills the list:
+ * no second request goes meanwhile.  The title no longer says it waits. */
+#define ASK_FIRST (2 * PCF_SILENT_SECONDS)
+#define ASK_MOST 960
 
 static void AskAgain(DialogWords *d, PCFLISTREQ *r, int64_t now, const PCFCHECKHOOKS *h)
 {
+    int64_t wait = r->askWait ? 2 * (int64_t)r->askWait : ASK_FIRST;
+    r->askWait = (uint32_t)(wait < ASK_MOST ? wait : ASK_MOST);
     CSLockGlobal(CSLOCK_DIALOGS);
-    r->refreshFlags |= PCFLR_REFRESH_DUE;
-    r->refreshDue = now + SILENT_ASK_AGAIN - 1;
+    r->refreshFlags |= PCFLR_ASK_DUE;
+    r->askDue = now + r->askWait - PCF_SILENT_SECONDS - 1;      /* told a minute on from its put */
     d->optionFlags |= DO_LISTS_WAIT;
     CSUnlockGlobal(CSLOCK_DIALOGS);
     if (h && h->title)
         h->title(h->context, d);
 }
 
-/* Its answer came after all: it is not asked again for the silence. */
-static void AnsweredLate(PCFLISTREQ *r)
+/* Its answer came: an ask for its silence goes (a refresh due for another
+ * reason, a change, stays). */
+static void Answered(PCFLISTREQ *r)
 {
-    CSLockGlobal(CSLOCK_DIALOGS);
-    r->refreshFlags &= ~PCFLR_REFRESH_DUE;
-    CSUnlockGlobal(CSLOCK_DIALOGS);
+    if (r->flags & PCFLR_REPORTED) {
+        CSLockGlobal(CSLOCK_DIALOGS);
+        r->refreshFlags &= ~(uint32_t)PCFLR_ASK_DUE;
+        CSUnlockGlobal(CSLOCK_DIALOGS);
+    }
+    r->flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
 }
 
 /* Step 2: queue managers that stopped answering.  A background dialog
@@ -251,9 +261,7 @@ static void Silent(DialogWords *d, int64_t now, const PCFCHECKHOOKS *h)
     int rebuild = 0, expecting = 0;
     for (PCFLISTREQ *r = PCFFirstList(d); r; r = PCFNextList(d, r)) {
         if (!(r->state & PCFLR_OUTSTANDING)) {
-            if (r->flags & PCFLR_REPORTED)
-                AnsweredLate(r);
-            r->flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
+            Answered(r);
             continue;
         }
         expecting = 1;
@@ -291,22 +299,31 @@ static void Export(DialogWords *d, const PCFCHECKHOOKS *h)
         d->markFlags &= ~DM_EXPORT_DUE;
 }
 
+/* Under lock 5: whether a record's refresh, or its ask for its silence,
+ * is due (a second after its time). */
+static int Due(const PCFLISTREQ *r, int64_t now)
+{
+    return ((r->refreshFlags & PCFLR_REFRESH_DUE) && now - r->refreshDue >= 1) ||
+           ((r->refreshFlags & PCFLR_ASK_DUE) && now - r->askDue >= 1);
+}
+
 /* Step 5: list records waiting to be asked again.  Reply processing marks
  * them under the dialogs' lock: the marks are taken under it too, so that
- * none set meanwhile is cleared unseen; the refreshes go out after. */
+ * none set meanwhile is cleared unseen; the refreshes go out after (one
+ * refresh serves both reasons). */
 static void Waiting(DialogWords *d, int64_t now)
 {
     PCFLISTREQ *due[16];
     int n = 0, left = 0;
     CSLockGlobal(CSLOCK_DIALOGS);
     for (PCFLISTREQ *r = PCFFirstList(d); r; r = PCFNextList(d, r)) {
-        if (!(r->refreshFlags & PCFLR_REFRESH_DUE))
+        if (!(r->refreshFlags & (PCFLR_REFRESH_DUE | PCFLR_ASK_DUE)))
             continue;
-        if (now - r->refreshDue < 1 || n == 16) {
+        if (!Due(r, now) || n == 16) {
             left = 1;
             continue;
         }
-        r->refreshFlags &= ~PCFLR_REFRESH_DUE;
+        r->refreshFlags &= ~(uint32_t)(PCFLR_REFRESH_DUE | PCFLR_ASK_DUE);
         r->refreshDue = now;
         due[n++] = r;
     }

@@ -410,7 +410,11 @@ void PCFCheckResponses(int64_t now, const PCFCHECKHOOKS *hooks);
 #define PCF_UNANSWERED_SECONDS 5
 #define PCF_SILENT_SECONDS 60
 /* The list-record flags of the checks (QMSREQ); a record waiting to be
- * asked again is its refresh flag 8 (PCFLR_REFRESH_DUE) with its time. */
+ * asked again is its refresh flag 8 (PCFLR_REFRESH_DUE) with its time,
+ * or, asked again for its silence alone, its refresh flag PCFLR_ASK_DUE
+ * with its own time (askDue): a refresh of it replaces that ask, and an
+ * answer that comes late cancels it. */
+#define PCFLR_ASK_DUE     0x10
 #define PCFLR_REMOVE      0x2
 #define PCFLR_ISSUED      0x4
 #define PCFLR_SILENT      16

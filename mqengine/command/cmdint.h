@@ -53,6 +53,10 @@ struct CMDLOC {
     uint32_t toldLost;           /* a refresh's failure is told at the location */
     int64_t answerDelay;         /* seconds its queue manager took to answer last, or
                                     was waited for in vain (CmdPatience) */
+    /* the last program commands ended unanswered (key serial and put,
+       lock 1): an answer that comes after all says how long it takes */
+    struct { uint32_t serial; int64_t put; } givenUp[8];
+    uint32_t givenUpNext;
     /* the download */
     uint32_t downloadState;
     uint32_t generation;

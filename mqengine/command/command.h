@@ -121,6 +121,9 @@ int IfcmdDropDialog(DialogWords *dialog);
  * dialog told of them): released, so that a reply that comes after finds
  * none and no wait counts them. */
 void IfcmdGiveUp(DialogWords *dialog, PCFLISTREQ *entry, int64_t putBefore);
+/* The program commands of a location that are out wait at least this
+ * long from their put (its queue manager found slower meanwhile). */
+void IfcmdPatience(QMS *location, int64_t patience);
 /* The record of a dialog with a callback (the console's), or null. */
 IFCMD *IfcmdFind(DialogWords *dialog, IFCMDCALLBACK callback);
 /* The first record the match accepts (under lock 5), held like
@@ -141,9 +144,16 @@ IFCMD *IfcmdTakeLost(int (*match)(const IFCMD *, const void *), const void *cont
                      const char *doom = nullptr);
 /* Ends a doomed record that its last handler let go, held (lost.cpp). */
 void CmdEndDoomed(IFCMD *record, int32_t reason, const char *text);
-/* A first answer of a put request came: the location's answers are
- * timed for the patience of its next program commands. */
-void CmdAnswered(IFCMD *record);
+/* A reply of a key came to a location's reply queue, its record held
+ * (null: none on the list).  The first of a record's own answers is
+ * timed from its put for the patience of its location's next program
+ * commands, and says that a dialog's refresh has worked (the dialog is
+ * not asked again at the next connection for a refresh lost before);
+ * the answer of a program command that the location ended unanswered,
+ * whose record went (or whose address a later record took), is timed
+ * the same way, so that its commands, also those out, wait long
+ * enough. */
+void CmdAnswered(QMS *location, IFCMD *record, const uint8_t *key);
 /* The key of a record: origin, sequence, its address, time and serial. */
 void IfcmdMakeKey(IFCMD *record, uint16_t origin, uint32_t sequence);
 /* A new sequence block for two users; null without storage. */

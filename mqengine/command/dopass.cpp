@@ -432,9 +432,17 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
         /* refreshed again after an earlier request of it was left without
            an answer for a minute (its queue manager silent): what that
            still waits for is given up, so that no wait counts it for
-           good; a slower answer of a quicker refresh still comes */
+           good; a slower answer of a quicker refresh still comes.  This
+           request replaces the ask its silence had due: one goes out.  A
+           list answered since its last request, should it fall silent,
+           is asked again the first time's wait on */
         IfcmdGiveUp(d, c->entry, CmdNow() - PCF_SILENT_SECONDS);
         c->entry->flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
+        CSLockGlobal(CSLOCK_DIALOGS);
+        c->entry->refreshFlags &= ~(uint32_t)PCFLR_ASK_DUE;
+        CSUnlockGlobal(CSLOCK_DIALOGS);
+        if (!(c->entry->state & PCFLR_OUTSTANDING))
+            c->entry->askWait = 0;
     }
     if (d && c->entry) {
         sequence = c->parts > 1 ? c->entry->sequence : ++c->entry->sequence;

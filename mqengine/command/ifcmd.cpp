@@ -262,6 +262,17 @@ void IfcmdGiveUp(DialogWords *d, PCFLISTREQ *entry, int64_t putBefore)
     CSUnlockGlobal(CSLOCK_DIALOGS);
 }
 
+void IfcmdPatience(QMS *location, int64_t patience)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    for (CSLISTELEM *e = InFlight.first; e; e = e->next) {
+        IFCMD *r = (IFCMD *)e;
+        if (r->location == location && !r->dialog && r->put && r->patience < patience)
+            r->patience = patience;
+    }
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
 IFCMD *IfcmdFind(DialogWords *dialog, IFCMDCALLBACK callback)
 {
     CSLockGlobal(CSLOCK_DIALOGS);

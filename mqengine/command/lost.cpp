@@ -16,6 +16,21 @@
  * message parameter. */
 #define LOST_AREA 700
 
+/* Whether the record is a refresh of a dialog: one that ends without its
+ * reply asks the dialog again at its location's next connection, one
+ * that is answered no longer does. */
+static int DialogRefresh(const IFCMD *r)
+{
+    return r->dialog && !r->keep && r->action && (r->action->flags & PCFA_REFRESH);
+}
+
+static void RefreshLost(IFCMD *r, uint32_t lost)
+{
+    CSLockGlobal(CSLOCK_DIALOGS);
+    r->dialog->refreshLost = lost;
+    CSUnlockGlobal(CSLOCK_DIALOGS);
+}
+
 /* The error reply of the record's request (of its key, which names the
  * console's command; null: the record's own). */
 static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const char *text)
@@ -34,11 +49,8 @@ static void EndWithError(IFCMD *r, const uint8_t *key, int32_t reason, const cha
     h->Control = MQCFC_LAST;
     h->CompCode = MQCC_FAILED;
     h->Reason = reason;
-    if (r->dialog && !r->keep && r->action && (r->action->flags & PCFA_REFRESH)) {
-        CSLockGlobal(CSLOCK_DIALOGS);
-        r->dialog->refreshLost = 1;
-        CSUnlockGlobal(CSLOCK_DIALOGS);
-    }
+    if (DialogRefresh(r))
+        RefreshLost(r, 1);
     MQMD md = {MQMD_DEFAULT};
     md.MsgType = MQMT_REPLY;
     memcpy(md.Format, "MQADMIN ", 8);
@@ -95,7 +107,11 @@ void CmdEndDoomed(IFCMD *r, int32_t reason, const char *text)
 
 /* A queue manager slower than the minute is waited for longer, never
  * beyond this: twice what it took to answer, or twice what was waited
- * for in vain, so that a slow command server's list still loads. */
+ * for in vain, so that a slow command server's list still loads.  What
+ * it took is also learnt from the late answers of the commands that were
+ * ended unanswered: a command server that answers one request at a time
+ * still works through those, and the commands asked again wait behind
+ * them. */
 #define PATIENCE_MOST 960
 
 struct SILENCE {
@@ -128,9 +144,53 @@ static void Took(QMS *location, int64_t seconds, int atLeast)
     CSUnlockGlobal(CSLOCK_OBJECTS);
 }
 
-void CmdAnswered(IFCMD *r)
+/* A program command ended unanswered is kept in mind by its location, so
+ * that its late answer is timed: one whose answers come to the location's
+ * own reply queue (those of one through another location's connection
+ * come to that one's, and tell nothing of its own queue manager). */
+static void GaveUp(const IFCMD *r)
 {
-    if (r->put && !r->errorReplies && !r->otherReplies && !r->lost)
+    CMDLOC *l = r->put && r->replyTo == r->location ? CmdLocOf(r->location) : nullptr;
+    if (!l)
+        return;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    uint32_t n = sizeof l->givenUp / sizeof l->givenUp[0];
+    l->givenUp[l->givenUpNext++ % n] = { r->key.serial, r->put };
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+}
+
+static void AnsweredLate(QMS *location, const CMDKEY *k)
+{
+    CMDLOC *l = CmdLocFind(location);
+    if (!l)
+        return;
+    int64_t put = 0;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    for (auto &g : l->givenUp)
+        if (k->serial && g.serial == k->serial) {
+            put = g.put;
+            g.serial = 0;                      /* its first answer alone */
+        }
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    if (!put)
+        return;
+    Took(location, CmdNow() - put, 1);
+    IfcmdPatience(location, CmdPatience(location));
+}
+
+void CmdAnswered(QMS *location, IFCMD *r, const uint8_t *key)
+{
+    CMDKEY k;
+    memcpy(&k, key, sizeof k);
+    if (!r || !SameKey(r, &k)) {
+        AnsweredLate(location, &k);
+        return;
+    }
+    if (r->errorReplies || r->otherReplies)
+        return;                                /* its first answer alone */
+    if (DialogRefresh(r))
+        RefreshLost(r, 0);
+    if (r->put)
         Took(r->location, CmdNow() - r->put, 0);
 }
 
@@ -151,6 +211,7 @@ int CmdSilentEnded(int64_t now, int64_t seconds)
     int n = 0;
     while (IFCMD *r = IfcmdTakeLost(Unanswered, &s)) {
         Took(r->location, now - r->heard, 1);
+        GaveUp(r);
         EndWithError(r, nullptr, MQRC_NO_MSG_AVAILABLE, "No response from Command Server");
         n++;
     }

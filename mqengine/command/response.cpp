@@ -340,10 +340,9 @@ int ProcessResponse(QMS *context, uint32_t value, MQMD *md, void *data, uint32_t
     if (!md)
         return 0;
     IFCMD *r = IfcmdHold(md->MsgId);
-    if (r) {
-        CmdAnswered(r);
+    CmdAnswered(context, r, md->MsgId);
+    if (r)
         ProcessHeld(context, value, r, md, data, length);
-    }
     return 0;
 }
 

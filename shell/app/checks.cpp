@@ -66,10 +66,20 @@ void ShellCheckDialogs(void)
 }
 
 /* A dialog of the location whose refresh could not be sent, or whose
- * replies went with its connection, is asked again at the next tick. */
-static int ask_again(DialogWords *d, void *location)
+ * replies went with its connection, is asked again at the next tick; so
+ * is one of a location whose requests go through this location's
+ * connection (the location its use-connection-of name finds). */
+struct CONNECTED {
+    QMS *location;
+    int carries;                 /* the location that name finds */
+};
+
+static int ask_again(DialogWords *d, void *context)
 {
-    if (d->refreshLost && d->first.location == (QMS *)location) {
+    const CONNECTED *c = (const CONNECTED *)context;
+    QMS *q = d->first.location;
+    int through = q && q->viaQm[0] && c->carries && !strncmp(q->viaQm, c->location->qmName, QMS_NAME);
+    if (d->refreshLost && (q == c->location || through)) {
         d->refreshLost = 0;
         d->stateFlags |= DF_STALE;
     }
@@ -78,5 +88,6 @@ static int ask_again(DialogWords *d, void *location)
 
 void ShellAskLostDialogs(QMS *r)
 {
-    PCFForEachDialog(ask_again, r);
+    CONNECTED c = { r, LocFind(r->qmName) == r };      /* found before the dialogs' lock is taken */
+    PCFForEachDialog(ask_again, &c);
 }

@@ -167,9 +167,12 @@ TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
     /* the list request goes unanswered: not while it waits to be put
        (queued behind other work), then a minute from its put: reported
        once, its rows dropped, its title no longer waiting, and asked
-       again a minute on */
-    for (int late : { 1, 0 }) {
-        SCOPED_TRACE(late ? "answered late" : "never answered");
+       again a minute on, unless its answer comes meanwhile; a refresh
+       that a change made through another window left due stays due */
+    snprintf(d->objectName, sizeof d->objectName, "APP.*");
+    static const char *const silences[] = { "never answered", "answered late", "answered late, then changed" };
+    for (int late : { 1, 2, 0 }) {
+        SCOPED_TRACE(silences[late]);
         Feed(d, Queue(reply, "APP.A", 1));               /* rows to drop */
         d->markFlags |= DM_WAITING;
         d->requestSent = Monday - 600;
@@ -177,6 +180,7 @@ TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
         d->first.state |= PCFLR_OUTSTANDING;
         d->first.lastRequest = Monday - 600;
         d->first.flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);
+        d->first.askWait = 0;                            /* sent after an answer */
         rec.statuses.clear();
         asked.rebuilt.clear();
         asked.titled.clear();
@@ -195,12 +199,16 @@ TEST_F(Refresh, ChecksFireRefreshesAndReportSilentQueueManagers)
         EXPECT_EQ(asked.titled, std::vector<DialogWords *>{ d });
         rec.commands.clear();
         if (late)
-            d->first.state &= ~PCFLR_OUTSTANDING;        /* its answer came */
+            Feed(d, Queue(reply, "APP.A", 1));           /* its answer came */
+        if (late == 2) {
+            EXPECT_EQ(PCFRefreshObjectDialogs(&qm, &PCFQueueDef, 1, MQCMD_INQUIRE_Q, MQCA_Q_NAME, "APP.A",
+                                              Monday + 119), 1);
+        }
         PCFCheckResponses(Monday + 120, &hooks);
         EXPECT_TRUE(rec.commands.empty());
         PCFCheckResponses(Monday + 121, &hooks);
-        EXPECT_EQ(rec.commands, late ? std::vector<uint32_t>{} : std::vector<uint32_t>{ PCFID_DEFAULT });
-        EXPECT_FALSE(d->first.refreshFlags & PCFLR_REFRESH_DUE);
+        EXPECT_EQ(rec.commands, late == 1 ? std::vector<uint32_t>{} : std::vector<uint32_t>{ PCFID_DEFAULT });
+        EXPECT_FALSE(d->first.refreshFlags & (PCFLR_REFRESH_DUE | PCFLR_ASK_DUE));
     }
     /* a background dialog waits the configured time-out */
     d->first.flags &= ~(uint32_t)(PCFLR_SILENT | PCFLR_REPORTED);

@@ -1106,10 +1106,12 @@ TEST(AppLists, ListsFollowTheChangesMadeThroughThem)
  * never answered is told so, then its queue manager silent with its title
  * no longer waiting, and is asked again a minute on; a Queue Manager
  * dialog whose put breaks the connection says why, and once its location
- * connects again (able to send) is asked again and answered; a copy or
- * move from a Message List with no target queue is told so before
- * anything is asked or sent, and leaves nothing waiting: a minute on, the
- * list holds its rows, its queue manager not told silent. */
+ * connects again (able to send) is asked again and answered, and so is
+ * one of a location reached through its connection whose request went
+ * unanswered with it; a copy or move from a Message List with no target
+ * queue is told so before anything is asked or sent, and leaves nothing
+ * waiting: a minute on, the list holds its rows, its queue manager not
+ * told silent. */
 TEST(AppLists, TheTimedChecksOfOpenDialogs)
 {
     FrameWords *f = AppDemoSelected();
@@ -1165,6 +1167,8 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     auto waiting = [](DialogWords *d) { return WindowText(PCFWnd(d->window)).find("waiting") != std::string::npos; };
     auto panel = [f] { return WindowText(GetDlgItem(f->panel, PANEL_STATUS)); };
     const uint32_t demoAuto = AppDemo()->flags & LF_AUTO;
+    QMS *via = nullptr;                  /* a location reached through RAVOLT.DEMO's connection */
+    DialogWords *viaQmgr = nullptr;
 
     /* a Queue List with its Auto Refresh Rate window, a refresh a minute */
     DialogWords *queues = OpenFromMenu(f, 534, &PCFQueueListDef);
@@ -1293,22 +1297,39 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
               return Rows(queues) > 0 && Status(queues) == "Display refreshed" && !queues->commandsWaiting &&
                      !waiting(queues);
           } },
-        { 390, "a refresh of the Queue Manager dialog whose put breaks the connection says why",
+        { 385, "a Queue Manager dialog of a location reached through RAVOLT.DEMO's connection",
+          [&] {
+              AppSettled();
+              AppMqsc("VIA.QM", "DEFINE QLOCAL(VIA.Q) REPLACE\n");
+              via = AppLocation("VIA.QM");
+              snprintf(via->viaQm, sizeof via->viaQm, "RAVOLT.DEMO");
+              viaQmgr = DoAction(f->window, via, nullptr, IDM_QMGR);
+          },
+          [&] { return viaQmgr && Status(viaQmgr) == "Status refreshed" && !viaQmgr->commandsWaiting; } },
+        { 390, "a refresh of it its queue manager leaves unanswered, and one of the Queue Manager dialog whose "
+               "put breaks the connection: both end, the latter saying why",
           [&] {
               AppSettled();
               AppDemo()->flags &= ~LF_AUTO;
+              StandInFaultOn(MQSIM_COMMAND_SERVER, "VIA.QM", nullptr, 1, 1, MQSIM_CMDSERVER_STOPPED);
+              SendMessageA(PCFWnd(viaQmgr->window), WM_COMMAND, 1, 0);
+              PumpUntil([&] { return !viaQmgr->commandsQueued; });    /* put, its answer to come */
               StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1, MQRC_CONNECTION_BROKEN);
               SendMessageA(PCFWnd(qmgr->window), WM_COMMAND, 1, 0);
           },
           [&] {
               return Status(qmgr).find("RC(2009)") != std::string::npos && AppDemo()->putThread.state == 0 &&
-                     !waiting(qmgr);
+                     !waiting(qmgr) && !viaQmgr->commandsWaiting;
           } },
-        { 391, "connected again, the location can send, and the dialog is asked again and answered",
-          [&] { AppDemo()->flags |= LF_AUTO; },
+        { 391, "connected again, the location can send, and both dialogs are asked again and answered",
+          [&] {
+              StandInFaultOn(MQSIM_COMMAND_SERVER, "VIA.QM", nullptr, 1, 0, MQSIM_CMDSERVER_STOPPED);
+              AppDemo()->flags |= LF_AUTO;
+          },
           [&] {
               return (AppDemo()->putThread.state & 0x4) && !(AppDemo()->status & LS_CANTSEND) &&
-                     Status(qmgr) == "Status refreshed" && !waiting(qmgr) && !qmgr->commandsWaiting;
+                     Status(qmgr) == "Status refreshed" && !waiting(qmgr) && !qmgr->commandsWaiting &&
+                     Status(viaQmgr) == "Status refreshed" && !viaQmgr->commandsWaiting;
           } },
         { 400, "a move with no target queue from a Message List is told, nothing asked or started",
           [&] {
@@ -1350,9 +1371,13 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
     SendMessageA(PCFWnd(queues->window), WM_CLOSE, 0, 0);
     if (qmgr)
         SendMessageA(PCFWnd(qmgr->window), WM_CLOSE, 0, 0);
+    if (viaQmgr)
+        SendMessageA(PCFWnd(viaQmgr->window), WM_CLOSE, 0, 0);
     if (list && list != f->listPane)
         SendMessageA(PCFWnd(list->window), WM_CLOSE, 0, 0);
     PumpAll();
+    if (via)
+        AppRemoveLocation(via);
 }
 
 /* A Queue dialog refreshed for a queue of each type (the queue manager

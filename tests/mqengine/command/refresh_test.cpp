@@ -458,15 +458,80 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     }
     EXPECT_EQ(CmdPatience(&qm.q), 0);
 
-    /* the dialog, told its queue manager is silent, asks again: what it
-       waited for is given up, so that no wait counts it any more */
-    EXPECT_EQ(IfcmdCount(), 1);
-    d->first.flags |= PCFLR_SILENT | PCFLR_REPORTED;
-    ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
-                           nullptr), 0);
-    EXPECT_EQ(IfcmdCount(), 1);
-    EXPECT_EQ(d->commandsWaiting, 1u);
-    EXPECT_EQ(d->first.flags & (PCFLR_SILENT | PCFLR_REPORTED), 0u);
+    /* a command server that answers one request at a time, each 65
+       seconds on: the list asked again waits behind the requests ended
+       unanswered, whose late answers say how long it takes, and loads on
+       the second ask, once the server has worked through both */
+    const size_t asked = hooks.sent.size();
+    const int64_t begun = LocGlobals.now;
+    Reply level = Reply(MQCMD_INQUIRE_Q_MGR).Int(MQIA_COMMAND_LEVEL, 940).Int(MQIA_PLATFORM, 11);
+    ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QMGR | RK_QUEUES, nullptr, 1), 1);
+    size_t put = asked, served = asked;          /* answered in order, the next begun at once */
+    int64_t answered = begun + 1 + 65, askedAgain = begun, loaded = 0;
+    for (int64_t t = 1; t <= 1000 && !loaded; t++) {
+        LocGlobals.now = begun + t;
+        for (; put < hooks.sent.size(); put++)
+            CmdRequestPut((const uint8_t *)&hooks.sent[put].key, 1, CmdPatience(&qm.q));
+        if (served < put && LocGlobals.now >= answered) {
+            Feed(&qm, hooks.sent[served].key, Command(served) == MQCMD_INQUIRE_Q_MGR ? level : fresh);
+            answered = LocGlobals.now + 65;
+            served++;
+        }
+        CmdSilentEnded(LocGlobals.now, 60);
+        if ((qm.q.refreshDue & (RK_QMGR | RK_QUEUES)) && LocGlobals.now - askedAgain > 60) {
+            askedAgain = LocGlobals.now;                  /* the location timer's ask */
+            RequestQmgrRefresh(&qm, (uint32_t)(qm.q.refreshDue & (RK_QMGR | RK_QUEUES)), nullptr, 0);
+        }
+        if (!(qm.q.refreshMarks & RM_BUSY) && !(qm.q.refreshDue & RK_QUEUES))
+            loaded = t;
+    }
+    EXPECT_EQ(hooks.sent.size() - asked, 6u);
+    EXPECT_EQ(loaded, 1 + 6 * 65);
+
+    /* the dialog's list from a command server that answers late, second
+       by second, one request out all the while: told silent and asked
+       again a minute on, what it waited for given up; told silent again,
+       asked again only once it waited twice as long, its late answer
+       filling the list; answered, asked again as the first time; a
+       Refresh of the user's replaces the ask that was due */
+    IfcmdPurge(0, &qm.q, 1);
+    const int64_t start = LocGlobals.now;
+    const size_t first = hooks.sent.size();
+    struct Step {
+        int64_t at;                  /* seconds on */
+        const char *what;
+        int event;                   /* -1 a Refresh of the user's, n the answer of its n-th request */
+        size_t sent;                 /* the dialog's requests sent by then */
+        int rows;
+    } steps[] = {
+        { 0, "a refresh", -1, 1, 0 },
+        { 121, "told silent, asked again a minute on", 0, 2, 0 },
+        { 242, "told silent again, not asked again before it waited twice as long", 0, 2, 0 },
+        { 300, "its late answer fills the list", 2, 2, 1 },
+        { 410, "a refresh", -1, 3, 1 },
+        { 531, "told silent, asked again a minute on as the first time", 0, 4, 0 },
+        { 760, "told silent again, a Refresh of the user's", -1, 5, 0 },
+        { 780, "replaces the ask that was due", 0, 5, 0 },
+    };
+    for (size_t t = 0, next = 0; next < sizeof steps / sizeof steps[0]; t++) {
+        LocGlobals.now = start + (int64_t)t;
+        const Step *s = steps[next].at == (int64_t)t ? &steps[next++] : nullptr;
+        if (s && s->event > 0)
+            Feed(&qm, hooks.sent.at(first + (size_t)s->event - 1).key, fresh);
+        if (s && s->event < 0) {
+            ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                   nullptr, nullptr), 0) << s->what;
+        }
+        PCFCheckResponses(LocGlobals.now, nullptr);     /* the timer's check; a request is put as it is sent */
+        for (size_t i = first; i < hooks.sent.size(); i++)
+            CmdRequestPut((const uint8_t *)&hooks.sent[i].key, 1, 0);
+        hooks.Pump();
+        if (s) {
+            EXPECT_EQ(hooks.sent.size() - first, s->sent) << s->what;
+            EXPECT_EQ(d.Rows(), s->rows) << s->what;
+            EXPECT_LE(d->commandsWaiting, 1u) << s->what;
+        }
+    }
     IfcmdPurge(0, &qm.q, 1);
     EXPECT_EQ(d->commandsWaiting, 0u);
     MQESetPort(nullptr);
@@ -476,7 +541,8 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
 /* A request whose reply queue went with its connection ends as its error
  * reply would: at once, or, when a reply handler held it as the queue
  * went (a reply of it being read), once the handler lets it go; its
- * dialog then waits no more, and is asked again at the next connection.
+ * dialog then waits no more, and is asked again at the next connection,
+ * unless a refresh of it is answered meanwhile.
  * A queue list whose second request cannot be queued once the first has
  * already ended is not left loading: it falls due. */
 TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
@@ -485,6 +551,7 @@ TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
     hooks.swallow = 1;
     LocGlobals.now = 1700000000;
     TestDialog d(&PCFQueueListDef, &qm);
+    Reply whole = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.ONE").Int(MQIA_Q_TYPE, MQQT_LOCAL);
     for (int held : { 0, 1 }) {
         SCOPED_TRACE(held ? "held by a reply handler" : "not held");
         ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
@@ -501,10 +568,12 @@ TEST_F(Refresh, RequestsThatCanGetNoMoreRepliesEnd)
         hooks.Pump();
         EXPECT_EQ(hooks.LastText(d.d), "No reply: gone");
         EXPECT_EQ(d->refreshLost, 1u);
-        d->refreshLost = 0;
+        ASSERT_EQ(PCFDoCommand(d.d, 0, 1, PCFID_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                               nullptr, nullptr), 0);
+        Feed(&qm, hooks.sent.back().key, whole);
+        EXPECT_EQ(d->refreshLost, 0u);
     }
 
-    Reply whole = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.ONE").Int(MQIA_Q_TYPE, MQQT_LOCAL);
     size_t first = hooks.sent.size();
     hooks.afterPost = [&] {
         if (hooks.sent.size() == first + 1)
