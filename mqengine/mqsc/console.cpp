@@ -221,7 +221,9 @@ void MQSCUnwait(DialogWords *d, MQSCCMD *e)
     CSLockGlobal(CSLOCK_DIALOGS);
     if ((e->flags & MC_WAITED) && d->commandsWaiting)
         d->commandsWaiting--;
-    e->flags &= ~(uint32_t)MC_WAITED;
+    if ((e->flags & MC_QUEUED) && d->commandsQueued)
+        d->commandsQueued--;
+    e->flags &= ~(uint32_t)(MC_WAITED | MC_QUEUED);
     CSUnlockGlobal(CSLOCK_DIALOGS);
 }
 
@@ -264,12 +266,14 @@ static int Send(DialogWords *d, IFCMD *r, MQSCCMD *e)
     CMDKEY key = r->key;
     key.sequence = e->sequence;
     /* waited for as any command of a dialog: its answer, or "No response
-       from Command Server" after the wait (counted before it goes: the
-       answer may come first); a put that fails answers it with why */
+       from Command Server" after the wait from its put (counted before it
+       goes: the put and the answer may come first); a put that fails
+       answers it with why */
     CSLockGlobal(CSLOCK_DIALOGS);
-    e->flags |= MC_WAITED | MC_SENT;
+    e->flags |= MC_WAITED | MC_QUEUED | MC_SENT;
     e->sent = CmdNow();
     d->commandsWaiting++;
+    d->commandsQueued++;
     CSUnlockGlobal(CSLOCK_DIALOGS);
     int rc = CmdPostRequest(location, nullptr, (mvs ? TRF_TEXT : 0) | TRF_IFCMD, (const uint8_t *)&key, message,
                             length);
@@ -374,12 +378,21 @@ static int TellConsole(MQSCCONSOLE *c, int64_t now)
 
 void MQSCCommandPut(IFCMD *r, uint32_t sequence, int64_t now)
 {
+    DialogWords *d = r->dialog;
     for (CSLISTELEM *e = r->consoleCommands.first; e; e = e->next) {
         MQSCCMD *m = (MQSCCMD *)e;
-        if (m->sequence == sequence && (m->flags & MC_SENT) && !(m->flags & MC_PUT)) {
-            m->flags |= MC_PUT;
-            m->sent = now;
-        }
+        if (m->sequence != sequence || !(m->flags & MC_SENT) || (m->flags & MC_PUT))
+            continue;
+        m->flags |= MC_PUT;
+        m->sent = now;
+        if (!(m->flags & MC_QUEUED))
+            continue;
+        /* the dialog's status line waits from the put too */
+        m->flags &= ~(uint32_t)MC_QUEUED;
+        if (d->commandsQueued)
+            d->commandsQueued--;
+        if (d->requestSent < now)
+            d->requestSent = now;
     }
 }
 

@@ -83,6 +83,7 @@ enum {
     MC_WAITED = 0x40,            /* counted in the dialog's commands waiting for an answer */
     MC_SENT = 0x80,              /* its request went: only its own reply answers it */
     MC_PUT = 0x100,              /* its request was put: its wait for an answer runs */
+    MC_QUEUED = 0x200,           /* counted in the dialog's commands not yet put */
 };
 struct MQSCCMD {
     CSLISTELEM link;
@@ -205,7 +206,7 @@ CSLIST *MQSCGlobalHistory(void);
 /* Closes the console entries' files of a record that goes. */
 void MQSCFreeConsoleEntries(IFCMD *record);
 /* A command of the console answered (or not sent): its dialog waits for
- * it no longer. */
+ * it no longer, nor for its put. */
 void MQSCUnwait(DialogWords *dialog, MQSCCMD *entry);
 
 /* ---- commands left unanswered ---- */
@@ -217,8 +218,8 @@ void MQSCUnwait(DialogWords *dialog, MQSCCMD *entry);
  * line, whatever came of the commands sent around it.  The number told. */
 int MQSCConsolesUnanswered(int64_t now);
 /* Under lock 5: the console command of the record's request (its
- * sequence) was put; its wait starts now (one queued behind other work
- * on the connection is not yet unanswered). */
+ * sequence) was put; its wait starts now, its own and its dialog's (one
+ * queued behind other work on the connection is not yet unanswered). */
 void MQSCCommandPut(IFCMD *record, uint32_t sequence, int64_t now);
 /* One such command told text under its title, no longer waited for. */
 void MQSCTellUnanswered(DialogWords *dialog, IFCMD *record, MQSCCONSOLE *console, MQSCCMD *entry,

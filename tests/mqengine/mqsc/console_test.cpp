@@ -1,15 +1,19 @@
 /* The MQSC console headless against the stand-in on the engine's real
  * threads: escape requests, splitting, comments, redirection, command
  * files (the large configuration export among them), wrapped reply lines,
- * the search, the histories, and plain text to a z/OS queue manager. */
+ * the search, the histories, the wait for an answer from each command's
+ * put, and plain text to a z/OS queue manager. */
 #include "mqsctest.h"
 #include "sampletest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "cs.h"
 #include "locstore.h"
@@ -288,10 +292,14 @@ TEST_F(Console, TheAutomaticExportFollowsACommandAndTheConsoleGoesWithItsDialog)
     EXPECT_TRUE(WaitFor([gone] { return IfcmdCount() == 0 && MQSCConsoleFind(gone) == nullptr; }));
 }
 
-/* A console closed while its command waits on a stopped command server
- * goes at once, record and reply lines with it; the late reply, when the
- * server answers, finds nothing to go to. */
-TEST_F(Console, AConsoleClosedWhileItsCommandWaitsGoesWithItsDialog)
+/* A console command held behind other work on the put thread is not
+ * told unanswered while it waits to be put, neither under its title nor
+ * on the status line; put, and left unanswered by a stopped command
+ * server, it is told five seconds from its put, on the status line too
+ * after an earlier command whose put failed.  A console closed while
+ * its command waits goes at once, record and reply lines with it; the
+ * late reply, when the server answers, finds nothing to go to. */
+TEST_F(Console, AConsoleCommandWaitsFromItsPutAndGoesWithItsDialog)
 {
     Mqsc("QMLATE", "DEFINE QLOCAL(APP.L)\n");
     Open("QMLATE");
@@ -302,9 +310,46 @@ TEST_F(Console, AConsoleClosedWhileItsCommandWaitsGoesWithItsDialog)
             n += c.cc == MQCC_OK && c.object != "SYSTEM.ADMIN.COMMAND.QUEUE";
         return n;
     };
+    struct Clock {
+        ~Clock() { LocGlobals.now = 0; }
+    } clock;
+    const int64_t t = LocNow();
+    LocGlobals.now = t;
+    /* the timer's checks at a time: what the console tells */
+    auto check = [this](int64_t at) {
+        PCFCheckResponses(at, nullptr);
+        MQSCConsolesUnanswered(at);
+        return std::make_pair(hooks.Texts(d->d), Lines(d->d));
+    };
+    /* one whose put fails is answered with why, and waited for no more */
+    Rec.Fail("MQPUT", "SYSTEM.ADMIN.COMMAND.QUEUE", MQRC_Q_FULL);
+    Type("DISPLAY QMGR");
+    ASSERT_TRUE(Answered());
+    Type("cls");
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    Rec.Hold("MQPUT", "SYSTEM.ADMIN.COMMAND.QUEUE", [go] { return go->load(); });
     StandInFault("CMDSERVER", 1, MQSIM_CMDSERVER_STOPPED, 0);
     Type("DISPLAY QLOCAL(APP.L) DESCR");
-    ASSERT_TRUE(WaitFor([this] { return Sent().size() == 1; }));
+    const std::vector<std::string> typed = hooks.Texts(d->d);
+    const std::vector<std::string> none;
+    EXPECT_EQ(check(t + 6), std::make_pair(typed, none));
+    /* put at t + 10: told five seconds on, not before */
+    LocGlobals.now = t + 10;
+    *go = true;
+    ASSERT_TRUE(WaitFor([w = d->d] {
+        CSLockGlobal(CSLOCK_DIALOGS);
+        IFCMD *c = IfcmdFind(w, MQSCResponseLines);
+        bool put = c && c->consoleCommands.first && (((MQSCCMD *)c->consoleCommands.first)->flags & MC_PUT);
+        CSUnlockGlobal(CSLOCK_DIALOGS);
+        return put;
+    }));
+    EXPECT_EQ(check(t + 15), std::make_pair(typed, none));
+    std::vector<std::string> told = typed;
+    told.insert(told.end(), 2, "No response from Command Server");          /* the dialog's and the console's */
+    EXPECT_EQ(check(t + 16),
+              std::make_pair(told, std::vector<std::string>{ "DISPLAY QLOCAL(APP.L) DESCR",
+                                                             "No response from Command Server" }));
+    ASSERT_TRUE(WaitFor([this] { return Sent().size() == 2; }));
     size_t got = repliesGot();
     DialogWords *gone = d->d;
     delete d;
