@@ -51,13 +51,28 @@ int CSSysSlotNew(CSSYSTHREADEND atEnd)
 
 void *CSSysSlotGet(int slot)
 {
-    return slot >= 0 ? FlsGetValue(SlotIndex[slot]) : nullptr;
+    if (slot < 0)
+        return nullptr;
+    DWORD error = GetLastError();
+    void *value = FlsGetValue(SlotIndex[slot]);
+    SetLastError(error);
+    return value;
 }
 
 void CSSysSlotSet(int slot, void *value)
 {
     if (slot >= 0)
         FlsSetValue(SlotIndex[slot], value);
+}
+
+uint32_t CSSysLastError(void)
+{
+    return GetLastError();
+}
+
+void CSSysSetLastError(uint32_t code)
+{
+    SetLastError(code);
 }
 
 int CSSysDebuggerPresent(void)

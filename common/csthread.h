@@ -66,10 +66,11 @@ uint32_t CSGetTickCount(void);
 uint32_t CSGetThreadId(void);
 
 /* A word of each thread, null in every thread until it sets its own: the
- * word's number, or -1 when none could be had.  It is kept in the
- * system's own per-thread storage: thread_local is emulated on the
- * Windows toolchain through the threads library's key, which can spin
- * for good on the record of a thread that has just ended. */
+ * word's number, or -1 when none could be had.  Reading it leaves the
+ * thread's last system error as it was.  It is kept in the system's own
+ * per-thread storage: thread_local is emulated on the Windows toolchain
+ * through the threads library's key, which can spin for good on the
+ * record of a thread that has just ended. */
 int CSThreadWordNew(void);
 void *CSThreadWord(int word);
 void CSSetThreadWord(int word, void *value);
