@@ -302,11 +302,15 @@ TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
     Clock.SetScale(1000);
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
     QMS *r = Location("QM1", 0, 0, 300);
+    MQELOC *e = Engine(r);
     uint64_t start = MQETick();
-    /* both threads come and go within the scaled interval: their ends
-       are waited for, not the moment both are set up, which a starved
-       test thread can miss */
+    /* the waits held until the get thread has asked for its first (else a
+       starved one comes to it after the put thread's interval ended both),
+       then their ends waited for, not the moment both are set up */
+    Clock.Hold();
     ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([e] { return !Clock.WaitsOf(std::atomic_ref<uint32_t>(e->getThreadId).load()).empty(); }));
+    Clock.Thaw();
     ASSERT_TRUE(WaitFor([r] {
         return MQEState(&r->putThread) == 0 && MQEState(&r->getThread) == 0 &&
                Main.Count(FM_PUT_ENDED, r) > 0 && Main.Count(FM_GET_ENDED, r) > 0;
@@ -316,7 +320,7 @@ TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
     EXPECT_EQ(Main.Count(FM_GET_ENDED, r), 1u);
     std::vector<MQCall> gets = Rec.Of("MQGET");
     ASSERT_FALSE(gets.empty());
-    EXPECT_LE(gets[0].waitInterval, 300000 / 1000);    /* the rest of the interval, scaled */
+    EXPECT_EQ(gets[0].waitInterval, 300000 / 1000);    /* the rest of the interval, scaled */
 }
 
 TEST_F(EngineTest, SingleModePollsTheReplyQueueAfterACommand)
