@@ -2,7 +2,9 @@
  *
  * The mutex under both records is our own small one over the standard
  * mutex and condition variable, so that a thread that ends while holding
- * it leaves it "abandoned": the next waiter gets it with that result. */
+ * it leaves it "abandoned": the next waiter gets it with that result.
+ * Taking or letting go of a lock leaves the thread's last system error
+ * as the caller had it. */
 #include "cslock.h"
 #include "cstrace.h"
 #include "cssys.h"
@@ -108,6 +110,15 @@ static void HeldRemove(CSOSMUTEX *mx)
         }
 }
 
+/* The caller's last error, put back when a lock function returns: its
+ * slot, waits and wake-ups go through system calls that set it (fiber
+ * storage and the threads library's waits clear it on success), and a
+ * caller reads its own error after taking a lock to report it. */
+struct KeptError {
+    uint32_t code = CSSysLastError();
+    ~KeptError() { CSSysSetLastError(code); }
+};
+
 static std::mutex creation;
 static CSLOCK globalLocks[CSLOCK_COUNT];
 
@@ -176,6 +187,7 @@ static void TraceState(CSLOCK *lock, const char *suffix)
 
 int CSLockIt(CSLOCK *lock, uint32_t timeout)
 {
+    KeptError kept;
     uint32_t self = CSSysThreadId();
     int tracing = CSTraceIsOn();
     int rc = 0;
@@ -208,6 +220,7 @@ int CSLockIt(CSLOCK *lock, uint32_t timeout)
 
 void CSUnlockIt(CSLOCK *lock)
 {
+    KeptError kept;
     int tracing = CSTraceIsOn();
     if (tracing) {
         CSTraceEntry("CSUnlockIt");
@@ -247,6 +260,7 @@ void CSUnlockGlobal(int index)
 
 int CSCreateLock(CSMUTEX *mutex)
 {
+    KeptError kept;
     if (!MutexOf(&mutex->mutex))
         return 0;
     mutex->held = 0;
@@ -256,6 +270,7 @@ int CSCreateLock(CSMUTEX *mutex)
 
 int CSLockRecursive(CSMUTEX *mutex, uint32_t timeout)
 {
+    KeptError kept;
     uint32_t self = CSSysThreadId();
     CSOSMUTEX *mx = MutexOf(&mutex->mutex);
     if (!mx)
@@ -275,6 +290,7 @@ int CSLockRecursive(CSMUTEX *mutex, uint32_t timeout)
 
 void CSUnlockRecursive(CSMUTEX *mutex)
 {
+    KeptError kept;
     if (LoadOwner(&mutex->owner) != CSSysThreadId() || !mutex->held || mutex->count == 0)
         return;
     if (--mutex->count == 0) {
@@ -286,6 +302,7 @@ void CSUnlockRecursive(CSMUTEX *mutex)
 
 void CSDeleteLock(CSMUTEX *mutex)
 {
+    KeptError kept;
     delete mutex->mutex;
     mutex->mutex = nullptr;
     mutex->created = mutex->held = mutex->count = 0;

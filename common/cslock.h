@@ -2,7 +2,8 @@
  *
  * CSLOCK (CSLockIt/CSUnlockIt) traces every step and reports a release by a
  * thread that does not hold it through CSTrap; ten of them are the global
- * locks.  CSMUTEX is the quieter variant. */
+ * locks.  CSMUTEX is the quieter variant.  Each call leaves the thread's
+ * last system error as it found it. */
 #pragma once
 
 #include <cstdint>

@@ -15,8 +15,13 @@ uint32_t CSSysThreadId(void);
  * hold. */
 typedef void (*CSSYSTHREADEND)(void *value);
 int CSSysSlotNew(CSSYSTHREADEND atEnd);
+/* Leaves the thread's last error as it was (fiber storage clears it). */
 void *CSSysSlotGet(int slot);
 void CSSysSlotSet(int slot, void *value);
+/* The thread's last system error (natively errno), and setting it back:
+ * what the locks keep for their callers across their own calls. */
+uint32_t CSSysLastError(void);
+void CSSysSetLastError(uint32_t code);
 int CSSysDebuggerPresent(void);
 void CSSysDebugBreak(void);
 /* Folder of the trap file ("c:\temp", natively "/tmp"). */

@@ -48,6 +48,16 @@ void CSSysSlotSet(int slot, void *value)
         pthread_setspecific((pthread_key_t)slot, value);
 }
 
+uint32_t CSSysLastError(void)
+{
+    return (uint32_t)errno;
+}
+
+void CSSysSetLastError(uint32_t code)
+{
+    errno = (int)code;
+}
+
 uint32_t CSSysThreadId(void)
 {
     if (!threadId) {

@@ -51,13 +51,28 @@ int CSSysSlotNew(CSSYSTHREADEND atEnd)
 
 void *CSSysSlotGet(int slot)
 {
-    return slot >= 0 ? FlsGetValue(SlotIndex[slot]) : nullptr;
+    if (slot < 0)
+        return nullptr;
+    DWORD error = GetLastError();
+    void *value = FlsGetValue(SlotIndex[slot]);
+    SetLastError(error);
+    return value;
 }
 
 void CSSysSlotSet(int slot, void *value)
 {
     if (slot >= 0)
         FlsSetValue(SlotIndex[slot], value);
+}
+
+uint32_t CSSysLastError(void)
+{
+    return GetLastError();
+}
+
+void CSSysSetLastError(uint32_t code)
+{
+    SetLastError(code);
 }
 
 int CSSysDebuggerPresent(void)
@@ -170,15 +185,17 @@ int CSSysProgramFile(char *out, size_t size)
     return n > 0 && n < size;
 }
 
-/* The dump handler: runs first for every exception, never handles one. */
-static thread_local int inDumpHandler;
+/* The dump handler: runs first for every exception, never handles one.
+ * A thread's slot is set while it writes a dump (a fault inside the
+ * writing gets none). */
+static int dumpingSlot = -1;
 
 static LONG CALLBACK DumpHandler(EXCEPTION_POINTERS *info)
 {
-    if (!inDumpHandler && CSDumpWanted(info->ExceptionRecord->ExceptionCode)) {
-        inDumpHandler = 1;
+    if (!CSSysSlotGet(dumpingSlot) && CSDumpWanted(info->ExceptionRecord->ExceptionCode)) {
+        CSSysSlotSet(dumpingSlot, (void *)1);
         CSWriteDumpForException(info);
-        inDumpHandler = 0;
+        CSSysSlotSet(dumpingSlot, nullptr);
     }
     return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -186,8 +203,11 @@ static LONG CALLBACK DumpHandler(EXCEPTION_POINTERS *info)
 int CSSysInstallDumpHandler(void)
 {
     static PVOID installed;
-    if (!installed)
+    if (!installed) {
+        if (dumpingSlot < 0)
+            dumpingSlot = CSSysSlotNew(nullptr);
         installed = AddVectoredExceptionHandler(1, DumpHandler);
+    }
     return installed ? 0 : (int)GetLastError();
 }
 

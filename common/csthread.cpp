@@ -1,6 +1,6 @@
 /* Inter-thread queues and the waiting primitives: handles for events,
- * counting semaphores and processes, the uniform wait result, sleep, tick
- * and thread id. */
+ * counting semaphores and processes, the uniform wait result, sleep, tick,
+ * thread id and the threads' own words. */
 #include "csthread.h"
 #include "csmem.h"
 #include "cslock.h"
@@ -111,6 +111,21 @@ uint32_t CSGetTickCount(void)
 uint32_t CSGetThreadId(void)
 {
     return CSSysThreadId();
+}
+
+int CSThreadWordNew(void)
+{
+    return CSSysSlotNew(nullptr);
+}
+
+void *CSThreadWord(int word)
+{
+    return CSSysSlotGet(word);
+}
+
+void CSSetThreadWord(int word, void *value)
+{
+    CSSysSlotSet(word, value);
 }
 
 /* Queues.  The block list and count change only under global lock 0. */

@@ -3,7 +3,8 @@
  * CSITCQUEUE: first-in first-out queue of copied records over a counting
  * semaphore (at most 1000 waiting), many producers, one consumer.  Beside
  * it the small waiting primitives: auto-reset events, the uniform wait
- * result, a sleep, a millisecond tick and the thread id. */
+ * result, a sleep, a millisecond tick, the thread id and a word of each
+ * thread. */
 #pragma once
 
 #include <cstddef>
@@ -63,3 +64,13 @@ void CSSleep(uint32_t milliseconds);
 uint32_t CSGetTickCount(void);
 /* The calling thread's id as the system numbers it (never 0). */
 uint32_t CSGetThreadId(void);
+
+/* A word of each thread, null in every thread until it sets its own: the
+ * word's number, or -1 when none could be had.  Reading it leaves the
+ * thread's last system error as it was.  It is kept in the system's own
+ * per-thread storage: thread_local is emulated on the Windows toolchain
+ * through the threads library's key, which can spin for good on the
+ * record of a thread that has just ended. */
+int CSThreadWordNew(void);
+void *CSThreadWord(int word);
+void CSSetThreadWord(int word, void *value);

@@ -55,8 +55,22 @@ struct TimerAsk {
     int wait;
 };
 
-static thread_local std::vector<TimerAsk> *heldAsks;   /* the pass's, while it holds the store */
 static std::vector<TimerAsk> keptAsks;    /* the room of the last pass, taken under the store */
+
+/* The asks of the calling thread's pass, while it holds the store: a word
+ * of the thread, not a thread_local, which a put thread would reach
+ * through the threads library's key (the status it sets runs a location
+ * through the timer). */
+static int held_word(void)
+{
+    static const int word = CSThreadWordNew();
+    return word;
+}
+
+static std::vector<TimerAsk> *held_asks(void)
+{
+    return (std::vector<TimerAsk> *)CSThreadWord(held_word());
+}
 
 /* whether the last monitor message is still unanswered: an answer that
  * came after the pass let go of the store has cleared the status the
@@ -101,8 +115,9 @@ static void run_ask(const TimerAsk &a)
 static void ask(int kind, QMS *r, uint32_t bits = 0, int wait = 0)
 {
     TimerAsk a = { kind, r, bits, wait };
-    if (heldAsks)
-        heldAsks->push_back(a);
+    std::vector<TimerAsk> *held = held_asks();
+    if (held)
+        held->push_back(a);
     else
         run_ask(a);
 }
@@ -296,13 +311,13 @@ int LocTimerTick(int64_t now)
     LocResetNameList();
     /* the pass fills the room the last one kept, so that one like it
        allocates nothing (a pass run inside this one's asks finds none) */
-    std::vector<TimerAsk> asks, *outer = heldAsks;
+    std::vector<TimerAsk> asks, *outer = held_asks();
     LocLockStore();
     asks.swap(keptAsks);
-    heldAsks = &asks;
+    CSSetThreadWord(held_word(), &asks);
     for (CSTREE *e = CSTreeFirst(LocTree); e; e = e->next)
         LocTimerOne((QMS *)e);
-    heldAsks = outer;
+    CSSetThreadWord(held_word(), outer);
     LocUnlockStore();
     for (const TimerAsk &a : asks)
         run_ask(a);

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 const char PWCLockOutText[] =
     "Due to too many incorrect password attempts, access to the password cache has been "
@@ -22,7 +21,6 @@ static int attempts = PWC_ATTEMPTS;
 static int allowed = 1;
 static CSLIST kdbList;
 static CSMUTEX cacheLock;
-static std::once_flag cacheLockOnce;
 
 void PWCSetHooks(const PWCHOOKS *h)
 {
@@ -39,11 +37,15 @@ const PWCHOOKS *PWCHooks(void)
 
 /* ---- the lock -------------------------------------------------------- */
 
+/* The lock is made on first use by a static's own guard: a call_once
+ * sets the emulated thread-locals of the threads library's key on every
+ * call, and every put thread takes this lock as it connects. */
 void PWCLock(int *held)
 {
     if (*held)
         return;
-    std::call_once(cacheLockOnce, [] { CSCreateLock(&cacheLock); });
+    static const int made = CSCreateLock(&cacheLock);
+    (void)made;
     CSLockRecursive(&cacheLock, CS_WAIT_FOREVER);
     *held = 1;
 }

@@ -2,7 +2,6 @@
  * size of the static definitions once, and links the MQ engine's constant
  * tables into the fields that show them. */
 #include "fmtdefs.h"
-#include <mutex>
 
 FmtConstLinks FmtLinks;
 static int linksSet;                    /* the program supplied its own */
@@ -102,8 +101,6 @@ void FmtLinkTables()
         l.field->reference = l.table;
 }
 
-static std::once_flag layoutOnce;
-
 static void LayoutAllOnce()
 {
     for (FmtStructList *e = FmtStructListAll; e->def; e++)
@@ -114,7 +111,11 @@ static void LayoutAllOnce()
     FmtLinkTables();
 }
 
+/* Once, by a static's own guard: a call_once sets the emulated
+ * thread-locals of the threads library's key on every call, and a worker
+ * thread that dumps a message formats it. */
 void FmtLayoutAll()
 {
-    std::call_once(layoutOnce, LayoutAllOnce);
+    static const bool laidOut = (LayoutAllOnce(), true);
+    (void)laidOut;
 }

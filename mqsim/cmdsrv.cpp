@@ -509,7 +509,7 @@ static MQLONG TakeRequest(CmdServer *srv, MQHCONN hc, MQHOBJ ho, MQMD *md, std::
 
 static void Serve(CmdServer *srv)
 {
-    SimFaultExempt = true;
+    SimFaultExemptThread();
     MQHCONN hc = srv->hconn;
     MQHOBJ ho = srv->queue;
     MQLONG cc = ho == MQHO_NONE ? MQCC_FAILED : MQCC_OK, rc;

@@ -312,9 +312,10 @@ bool SimCommandServerStopped(const char *qmgr);
  * after delayMs; count 0 removes it. */
 void SimFaultArm(const char *verb, const std::string &qmgr, MQLONG skip, MQLONG count, MQLONG reason, MQLONG delayMs,
                  const std::string &object = "");
-/* Set on threads of the stand-in itself (the command server): their MQI
- * calls are never failed by injected faults. */
-extern thread_local bool SimFaultExempt;
+/* Marks the calling thread as one of the stand-in itself (the command
+ * server, a channel's server): its MQI calls are never failed by
+ * injected faults. */
+void SimFaultExemptThread(void);
 
 /* simsel.cpp: selection strings */
 struct SimSelTerm { int field; int op; std::string text; MQLONG num; int join; };
@@ -330,6 +331,12 @@ std::string SimHostUser(void);
 std::string SimHostProgram(void);
 std::string SimHostEnv(const char *name);
 void SimHostPinModule(void);                     /* the library stays loaded */
+/* A mark of the calling thread, read on every MQI call: in the system's
+ * own thread storage on Windows, where thread_local is emulated through
+ * the threads library's key, which can spin for good on the record of a
+ * thread that has just ended. */
+void SimHostMarkThread(void);
+bool SimHostThreadMarked(void);
 /* Sockets of the local channel, on the loopback address only: -1 when
  * none.  Listen picks a free port and tells it. */
 typedef intptr_t SimSocket;

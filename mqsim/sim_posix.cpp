@@ -1,6 +1,6 @@
 /* Host services of the stand-in on POSIX systems: the owner lock of a
- * queue manager's folder, atomic file replacement, user and program,
- * sockets of the local channel. */
+ * queue manager's folder, atomic file replacement, user and program, the
+ * thread mark, sockets of the local channel. */
 #include "sim.h"
 
 #include <arpa/inet.h>
@@ -71,6 +71,19 @@ std::string SimHostEnv(const char *name)
 /* The native build links the library statically: nothing to pin. */
 void SimHostPinModule(void)
 {
+}
+
+/* The thread mark: natively thread_local is the system's own. */
+static thread_local bool marked;
+
+void SimHostMarkThread(void)
+{
+    marked = true;
+}
+
+bool SimHostThreadMarked(void)
+{
+    return marked;
 }
 
 /* ---- sockets of the local channel ---------------------------------------- */

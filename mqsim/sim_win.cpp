@@ -1,6 +1,6 @@
 /* Host services of the stand-in on Windows: the owner lock of a queue
- * manager's folder, atomic file replacement, user and program, sockets
- * of the local channel. */
+ * manager's folder, atomic file replacement, user and program, the thread
+ * mark, sockets of the local channel. */
 #include "sim.h"
 
 #include <winsock2.h>
@@ -66,6 +66,30 @@ void SimHostPinModule(void)
     HMODULE m;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                        (LPCSTR)(void *)&SimHostPinModule, &m);
+}
+
+/* The thread mark: a slot of the system's thread storage, read with the
+ * thread's last error left as it was. */
+static DWORD MarkIndex(void)
+{
+    static const DWORD index = TlsAlloc();
+    return index;
+}
+
+void SimHostMarkThread(void)
+{
+    if (MarkIndex() != TLS_OUT_OF_INDEXES)
+        TlsSetValue(MarkIndex(), (void *)1);
+}
+
+bool SimHostThreadMarked(void)
+{
+    if (MarkIndex() == TLS_OUT_OF_INDEXES)
+        return false;
+    DWORD error = GetLastError();
+    bool marked = TlsGetValue(MarkIndex()) != nullptr;
+    SetLastError(error);
+    return marked;
 }
 
 /* ---- sockets of the local channel ---------------------------------------- */

@@ -59,7 +59,10 @@ extern "C" void MQENTRY MQSimFaultAt(PMQCHAR verb, PMQCHAR qmgr, MQLONG nth, MQL
     MQSimFaultOn(verb, qmgr, nullptr, nth, count, reason);
 }
 
-thread_local bool SimFaultExempt;
+void SimFaultExemptThread(void)
+{
+    SimHostMarkThread();
+}
 
 /* Whether a fault concerns a call of the verb on that queue manager and
  * object. */
@@ -76,7 +79,7 @@ MQLONG SimFaultCheck(const char *verb, const char *qmgr, const char *object)
 {
     MQLONG reason = 0, delay = 0;
     bool server = strcmp(verb, MQSIM_COMMAND_SERVER) == 0;
-    if (SimFaultExempt && !server)
+    if (!server && SimHostThreadMarked())
         return 0;
     {
         std::lock_guard<std::mutex> lk(FaultLock);

@@ -302,7 +302,7 @@ static void (*const Handlers[SIMCH_OP_COUNT])(ServedConn *, SimFrame *, SimFrame
 
 static void Serve(SimSocket s)
 {
-    SimFaultExempt = true;
+    SimFaultExemptThread();
     ServedConn sc = {MQHC_UNUSABLE_HCONN, {}};
     SimFrame f, r;
     bool ok = SimFrameRecv(s, &f) && f.Get32() == SIMCH_HELLO && f.GetString() == Key && !f.bad;

@@ -1,5 +1,6 @@
-/* Locks: recursion, releases without ownership, cross-thread time-outs
- * and locks left behind by a thread that ended. */
+/* Locks: recursion, releases without ownership, cross-thread time-outs,
+ * locks left behind by a thread that ended, the caller's last error kept
+ * across them; the threads' own words. */
 #include "cs.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,13 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>                 /* natively the last error is errno */
+#define SetLastError(code) (errno = (int)(code))
+#define GetLastError() ((uint32_t)errno)
+#endif
 
 /* The record CSTrap left in the trap file. */
 static std::string TrapRecord()
@@ -50,10 +58,13 @@ TEST(Lock, CrossThreadTimeouts)
     ASSERT_EQ(CSLockIt(&lock, CS_WAIT_FOREVER), 0);
     int zeroWait = -1, shortWait = -1;
     long long waited = 0;
+    uint32_t error = 0;
     std::thread other([&] {
         zeroWait = CSLockIt(&lock, 0);
         auto t0 = std::chrono::steady_clock::now();
+        SetLastError(2000);       /* the caller's own, kept across the wait */
         shortWait = CSLockIt(&lock, 150);
+        error = GetLastError();
         waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - t0).count();
         CSUnlockIt(&lock);        /* not the owner: trapped, nothing released */
@@ -62,6 +73,7 @@ TEST(Lock, CrossThreadTimeouts)
     EXPECT_EQ(zeroWait, CS_WAIT_TIMEOUT);
     EXPECT_EQ(shortWait, CS_WAIT_TIMEOUT);
     EXPECT_GE(waited, 140);
+    EXPECT_EQ(error, 2000u);
     EXPECT_EQ(lock.owner, CSGetThreadId());
     EXPECT_EQ(lock.count, 1);
     /* Released here, the other thread gets it within its wait. */
@@ -133,12 +145,14 @@ TEST(Lock, RecycledThreadIdDoesNotInheritALock)
 
 TEST(Lock, GlobalAndRecursiveRecords)
 {
+    SetLastError(1000);           /* the caller's last error outlives its locks */
     CSLockGlobal(10);             /* ignored, does not wait */
     CSUnlockGlobal(10);
     CSLockGlobal(3);
     CSLockGlobal(3);
     CSUnlockGlobal(3);
     CSUnlockGlobal(3);
+    EXPECT_EQ(GetLastError(), 1000u);
 
     CSMUTEX m = {};
     ASSERT_EQ(CSCreateLock(&m), 1);
@@ -147,11 +161,15 @@ TEST(Lock, GlobalAndRecursiveRecords)
     EXPECT_EQ(CSLockRecursive(&m, 0), 1);
     EXPECT_EQ(m.count, 2);
     int taken = -1;
+    uint32_t error = 0;
     std::thread([&] {
+        SetLastError(2000);
         taken = CSLockRecursive(&m, 50);
+        error = GetLastError();
         CSUnlockRecursive(&m);    /* not the holder: nothing happens */
     }).join();
     EXPECT_EQ(taken, 0);
+    EXPECT_EQ(error, 2000u);
     EXPECT_EQ(m.held, 1);
     EXPECT_EQ(m.count, 2);
     EXPECT_EQ(m.owner, CSGetThreadId());
@@ -161,4 +179,20 @@ TEST(Lock, GlobalAndRecursiveRecords)
     CSUnlockRecursive(&m);
     EXPECT_EQ(m.held, 0);
     CSDeleteLock(&m);
+}
+
+/* A thread's word is its own; reading it keeps the caller's last error. */
+TEST(Lock, ThreadWords)
+{
+    static const int word = CSThreadWordNew();
+    int mine = 0;
+    CSSetThreadWord(word, &mine);
+    void *other = &mine;
+    std::thread([&other] { other = CSThreadWord(word); }).join();
+    SetLastError(1000);
+    void *read = CSThreadWord(word);
+    uint32_t error = GetLastError();
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(read, &mine);
+    EXPECT_EQ(error, 1000u);
 }

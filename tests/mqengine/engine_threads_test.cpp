@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "cs.h"
 #include "prfdata.h"
@@ -266,16 +267,50 @@ TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
 }
 
+/* Put threads end and start one after another beside CPU-bound threads,
+ * each taking its first locks and making MQ calls while the one before
+ * may still be torn down; one refused its connection ends at once, maybe
+ * before its starter has let it go.  The waits' bounds catch a hang. */
+TEST_F(EngineTest, ThreadsStartedAndEndedUnderLoadNeverHang)
+{
+    Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
+    Mqsc("QM2", "DEFINE QLOCAL(APP.Q)");
+    QMS *r = Location("QM1"), *refused = Location("QM2");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy(2 * std::max(1u, std::thread::hardware_concurrency()));
+    for (std::thread &t : busy)
+        t = std::thread([&stop] { while (!stop) {} });
+    [&] {
+        for (size_t i = 0; i < 40; i++) {
+            Clock.Advance(5000);               /* its last refusal long past: it connects anew */
+            StandInFaultAt("MQCONNX", "QM2", 1, 1, MQRC_Q_MGR_NOT_AVAILABLE);
+            ASSERT_EQ(StartPutThread(refused), 0);
+            ASSERT_TRUE(WaitFor([refused, i] { return Main.Count(FM_PUT_ENDED, refused) == i + 1; })) << i;
+            ASSERT_NO_FATAL_FAILURE(Connect(r)) << i;
+            Stop(r);
+            ASSERT_EQ(MQEState(&r->putThread), 0) << i;
+        }
+    }();
+    stop = true;
+    for (std::thread &t : busy)
+        t.join();
+    EXPECT_EQ(Rec.Count("MQCONNX", "QM2"), 40u);
+}
+
 TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
 {
     Clock.SetScale(1000);
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
     QMS *r = Location("QM1", 0, 0, 300);
+    MQELOC *e = Engine(r);
     uint64_t start = MQETick();
-    /* both threads come and go within the scaled interval: their ends
-       are waited for, not the moment both are set up, which a starved
-       test thread can miss */
+    /* the waits held until the get thread has asked for its first (else a
+       starved one comes to it after the put thread's interval ended both),
+       then their ends waited for, not the moment both are set up */
+    Clock.Hold();
     ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([e] { return !Clock.WaitsOf(std::atomic_ref<uint32_t>(e->getThreadId).load()).empty(); }));
+    Clock.Thaw();
     ASSERT_TRUE(WaitFor([r] {
         return MQEState(&r->putThread) == 0 && MQEState(&r->getThread) == 0 &&
                Main.Count(FM_PUT_ENDED, r) > 0 && Main.Count(FM_GET_ENDED, r) > 0;
@@ -285,7 +320,7 @@ TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
     EXPECT_EQ(Main.Count(FM_GET_ENDED, r), 1u);
     std::vector<MQCall> gets = Rec.Of("MQGET");
     ASSERT_FALSE(gets.empty());
-    EXPECT_LE(gets[0].waitInterval, 300000 / 1000);    /* the rest of the interval, scaled */
+    EXPECT_EQ(gets[0].waitInterval, 300000 / 1000);    /* the rest of the interval, scaled */
 }
 
 TEST_F(EngineTest, SingleModePollsTheReplyQueueAfterACommand)

@@ -560,16 +560,22 @@ void TestClock::Manual()
     manual = true;
 }
 
+void TestClock::Hold()
+{
+    held = true;
+}
+
 void TestClock::Thaw()
 {
     std::lock_guard<std::mutex> g(lock);
+    held = false;
+    moved.notify_all();
     if (!frozen)
         return;
     base = frozenAt;
     since = RealMs();
     manual = false;
     frozen = false;
-    moved.notify_all();
 }
 
 /* Notes a sleep or wait the engine asked for. */
@@ -665,6 +671,10 @@ static void ClockSleep(void *, uint32_t ms)
 static uint32_t ClockWait(void *, uint32_t ms)
 {
     NoteAsked(ms, true);
+    if (Clock.held) {
+        std::unique_lock<std::mutex> g(Clock.lock);
+        Clock.moved.wait(g, [] { return !Clock.held; });
+    }
     if (!ms)
         return 0;
     uint32_t real = ms / Clock.scale;

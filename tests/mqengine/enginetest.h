@@ -148,13 +148,16 @@ struct TestClock {
     std::atomic<int64_t> offsetMs{0};
     /* frozen: the tick stands still but for Advance, sleeps pass at once;
        manual too: a sleep lasts until Advance has moved the tick past its
-       end (the test lets engine time pass step by step) */
-    std::atomic<bool> frozen{false}, manual{false};
+       end (the test lets engine time pass step by step); held: a wait is
+       noted as asked and begins only once the clock thaws (the test lets
+       one thread's time run only once another has come to its wait) */
+    std::atomic<bool> frozen{false}, manual{false}, held{false};
     std::atomic<uint64_t> frozenAt{0};
     void Advance(int64_t ms);
     void Freeze();
     void Manual();
-    /* The tick runs on from where it stood. */
+    void Hold();
+    /* The tick runs on from where it stood, the held waits begin. */
     void Thaw();
     /* Engine time runs n times faster from now on, the tick going on
      * from where it stands (never back). */
@@ -169,7 +172,7 @@ struct TestClock {
     void Reset();
 
     std::mutex lock;
-    std::condition_variable moved;               /* Advance, Thaw: for manual sleeps */
+    std::condition_variable moved;               /* Advance, Thaw: for manual sleeps, held waits */
     uint64_t base = 10000000, since = 0;         /* the running tick at real ms since */
     struct Asked { uint32_t thread, ms; bool wait; };
     std::deque<Asked> recent;                    /* a fuzz run asks without end */
