@@ -130,7 +130,11 @@ static bool DefineQueue(const char *name)
  * location, "auto", connected again, the list asked again and come
  * whole) and the tree holds every queue of the road, and (after a broken
  * connection) the queue defined while the list was not loaded, which
- * only a list asked again brings. */
+ * only a list asked again brings.  Last, the message list's read (a
+ * request put to the program's own reply queue) fails, and so does the
+ * next call, the MQDISC that ends the put side: the location's next
+ * Refresh brings a queue defined since, and the message list reads its
+ * queue again. */
 void ListAfterFaults(Road *r)
 {
     const char *step = "queue list after a fault";
@@ -138,29 +142,41 @@ void ListAfterFaults(Road *r)
         const char *what, *verb;
         MQLONG nth, reason;
         const char *defined;     /* a queue defined once the list was not loaded */
+        MQLONG count = 1;        /* calls that fail */
+        bool read = false;       /* struck by the message list's read; the list never told not loaded */
     } faults[] = {
         { "a reply get that breaks its connection", "MQGET", 1, MQRC_CONNECTION_BROKEN, "E2E.AFTER.GET" },
         { "a command put that breaks its connection", "MQPUT", 2, MQRC_CONNECTION_BROKEN, "E2E.AFTER.PUT" },
         { "a command server that stops", MQSIM_COMMAND_SERVER, 2, MQSIM_CMDSERVER_STOPPED, nullptr },
+        { "a read's put to the own reply queue that fails, and the MQDISC after it", "*", 1,
+          MQRC_UNEXPECTED_ERROR, "E2E.AFTER.READ", 2, true },
     };
     auto told = [r] { return Status(r).find(" not loaded: ") != std::string::npos; };
     for (const auto &f : faults) {
         ClickLine(Tree(r), 8);                       /* the location's line */
         HWND status = E2EFindChild(Panel(r), "Edit", 11);
         SendMessageA(status, WM_SETTEXT, 0, (LPARAM) "");
-        MQLONG rc = MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", f.nth, 1, f.reason, 0);
+        MQLONG rc = MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", f.nth, f.count, f.reason, 0);
         if (rc) {
             Fail(r, step, std::string(f.what) + ": the fault cannot be armed, reason " + std::to_string(rc));
             continue;
         }
         ULONGLONG armed = GetTickCount64();
+        std::string said;
+        if (f.read) {
+            RefreshList(r);                          /* its put fails first */
+            said = DialogStatus(MessageListDialog(r->frame));
+        }
+        if (f.read && !DefineQueue(f.defined))
+            Fail(r, step, std::string(f.what) + ": " + f.defined + " cannot be defined");
         E2ECommand(r->frame, 508);                   /* the location's Refresh */
-        if (!E2EUntil(90000, told, 200)) {
+        if (!f.read && !E2EUntil(90000, told, 200)) {
             Fail(r, step, std::string(f.what) + ": the panel says \"" + Status(r) + "\"");
             continue;
         }
-        std::string said = Status(r);
-        if (f.defined && !DefineQueue(f.defined))
+        if (!f.read)
+            said = Status(r);
+        if (f.defined && !f.read && !DefineQueue(f.defined))
             Fail(r, step, std::string(f.what) + ": " + f.defined + " cannot be defined");
         if (f.reason == MQSIM_CMDSERVER_STOPPED)
             MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", 1, 0, f.reason, 0);
@@ -176,6 +192,9 @@ void ListAfterFaults(Road *r)
             }, 200))
             Fail(r, step, std::string(f.what) + ": the tree has no line of " + f.defined +
                               ", defined while the list was not loaded");
+        if (f.read && !RefreshList(r))
+            Fail(r, step, std::string(f.what) + ": the message list is not read again: \"" +
+                              DialogStatus(MessageListDialog(r->frame)) + "\"");
         fprintf(stderr, "e2e: %s: %s: \"%s\", the list whole %.1f s after the fault\n", step, f.what,
                 said.c_str(), (GetTickCount64() - armed) / 1000.0);
     }

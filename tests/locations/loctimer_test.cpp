@@ -433,12 +433,12 @@ TEST_F(Timer, ExitEndsThreadsAndNamesTheStillConnected)
 {
     QMS *a = add("A"), *b = add("B"), *c = add("C");
     a->putThread.state = 0x5;
-    b->getThread.state = 0x1;
+    b->getThread.state = 0x1;                /* outlived its put side: ended through one made for it */
     b->threadStop = 1;                       /* asked to stop: not counted */
     c->putThread.state = 0;
     LocGlobals.exiting = 1;
     LocTimerTick(NOW);
-    EXPECT_EQ(rec.calls, std::vector<std::string>{ "end" });
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{ "end", "end" }));
     EXPECT_EQ(LocCounts.running, 1);
     EXPECT_STREQ(LocNameList(), "A,B");
 }

@@ -76,7 +76,8 @@ static void WatchRebuilds(void);
 /* The engine's clock: the system's, its tick moved on by the test
  * (AppEngineTickOn), so that what the engine times by its tick (the wait
  * before a failed connection is tried again) sees the minutes a test lets
- * pass on the program's clock.  Installed before any engine thread runs. */
+ * pass on the program's clock.  Installed before any engine thread runs,
+ * once the wiring has been read as the program leaves it. */
 static std::atomic<int64_t> tickOn{0};
 static int64_t EngineTime(void *)
 {
@@ -121,7 +122,6 @@ HWND AppStart(void)
     static std::string dirArg = configDir.substr(0, configDir.size() - 1);
     static char *argv[] = { (char *)"ravolt.exe", (char *)"-f", (char *)dirArg.c_str(), nullptr };
     RecordBoxesAndLinks();
-    MQESetClock(&engineClock);
     if (!ShellStartup(GetModuleHandleA(nullptr), 3, argv))
         return nullptr;
     Prf.po[2] &= ~0x40000u;                /* no exit question unless a test asks */
@@ -138,6 +138,7 @@ HWND AppStart(void)
         return nullptr;
     if (AppWired)
         AppWired();                        /* the wiring complete, before the test's doubles */
+    MQESetClock(&engineClock);             /* before the start-up's second step starts the threads */
     engineRefresh = ShellWork.requestRefresh;
     ShellWork.requestRefresh = AppRefresh;
     WatchRebuilds();

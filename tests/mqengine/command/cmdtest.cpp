@@ -431,4 +431,17 @@ std::vector<std::pair<int32_t, int32_t>> Parms(const uint8_t *message, uint32_t 
     return out;
 }
 
+PROGRESS *UnstartedProgress(const char *title)
+{
+    PROGRESS *p = ProgList;
+#ifndef _WIN32
+    EXPECT_NE(p, nullptr);                       /* a record needs no window here */
+#endif
+    if (p) {
+        EXPECT_EQ(std::string(p->title), title);
+        EXPECT_TRUE(p->finished && p->ended && !p->started);
+    }
+    return p;
+}
+
 }  // namespace cmdtest

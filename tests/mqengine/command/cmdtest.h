@@ -19,6 +19,7 @@
 #include "loccache.h"
 #include "mq/mqconst.h"
 #include "cmddlg.h"
+#include "progress.h"
 #include "dialogs/dlgtest.h"          /* Reply: PCF messages byte by byte */
 
 namespace cmdtest {
@@ -149,6 +150,9 @@ MQMD ReplyMd(const CMDKEY &key);
 void Feed(QMS *location, const CMDKEY &key, const Reply &reply);
 /* The PCF parameters of a built request: (type, id) pairs. */
 std::vector<std::pair<int32_t, int32_t>> Parms(const uint8_t *message, uint32_t length);
+/* The newest progress record, of the title, ended before it started (a
+ * window-free build makes one without a window; null where none). */
+PROGRESS *UnstartedProgress(const char *title);
 
 }  // namespace cmdtest
 

@@ -344,13 +344,7 @@ TEST_F(Issue, ARequestNotQueuedLeavesNothingWaiting)
         EXPECT_EQ(hooks.LastText(t->d).rfind("Error putting to QMNOPOST/", 0), 0u) << hooks.LastText(t->d);
         EXPECT_FALSE((*t)->first.state & PCFLR_OUTSTANDING);
     }
-    PROGRESS *p = ProgList;
-#ifndef _WIN32
-    ASSERT_NE(p, nullptr);                       /* a record needs no window here */
-#endif
-    if (p) {
-        EXPECT_EQ(std::string(p->title), "Moving messages");
-        EXPECT_TRUE(p->finished && p->ended && !p->started);
+    if (PROGRESS *p = UnstartedProgress("Moving messages")) {
         EXPECT_EQ(p->references, 1);             /* the window's alone */
         ProgRemove(p);
     }

@@ -830,14 +830,7 @@ TEST_F(Road, AMessageCommandWithoutAConnectionIsAnsweredWithWhy)
     std::string text = hooks.LastText(l.d);
     EXPECT_NE(text.find("Not connected to queue manager 'QMGONE' RC(2059)"), std::string::npos) << text;
     EXPECT_EQ(Depth("QMGONE", "APP.GONE"), 1);
-    PROGRESS *p = ProgList;
-#ifndef _WIN32
-    ASSERT_NE(p, nullptr);                               /* a record needs no window here */
-#endif
-    if (p) {
-        EXPECT_EQ(std::string(p->title), "Deleting messages");
-        EXPECT_TRUE(p->finished && p->ended && !p->started);
-    }
+    UnstartedProgress("Deleting messages");
 }
 
 TEST_F(Road, TheQueueManagerWithItsStatus)
