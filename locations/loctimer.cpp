@@ -142,6 +142,13 @@ static void end_put_thread(QMS *r)
 }
 
 /* whether the location's connection is up: its own, or its via location's */
+/* A put side still set up whose connection MQ ended under it, no end
+ * asked: it is made again as one not running is started. */
+static int lost(QMS *r)
+{
+    return (r->putThread.state & 0xC4) == 0x80;
+}
+
 static int connected(QMS *r)
 {
     if (r->viaQm[0]) {
@@ -291,7 +298,7 @@ int LocTimerOne(QMS *r)
         count(r);
         return 0;
     }
-    if ((r->flags & LF_AUTO) && !r->viaQm[0] && !suspended && r->putThread.state == 0 &&
+    if ((r->flags & LF_AUTO) && !r->viaQm[0] && !suspended && (r->putThread.state == 0 || lost(r)) &&
         now >= r->lastAutoConnect + Prf.autod && locTimerHooks.startPutThread)
         ask(ASK_START, r);
     if ((r->downloadRetry & 0x1) && now - r->downloadRetryTime > 30) {

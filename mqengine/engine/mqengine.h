@@ -144,6 +144,7 @@ enum {
     TRK_END = 2,
     TRK_LOADUNLOAD = 6,
     TRK_DISCONNECT = 7,
+    TRK_RECONNECT = 8,         /* put: make again a connection MQ ended under it */
     TRK_REBUILD = 10,          /* analyser: rebuild a frame's lines */
     TRK_VERCHECK = 11,         /* analyser: version-check follow-up */
 };
@@ -304,6 +305,8 @@ int RequestCredentials(QMS *location, const char **userId, const char **password
 
 /* ---- location threads ---------------------------------------------------- */
 
+/* Starts the location's put side; one running whose connection MQ ended
+ * under it is told to make it again. */
 int StartPutThread(QMS *location);
 int StartGetThread(QMS *location);
 int EndPutThread(QMS *location, int disconnectOnly);

@@ -133,6 +133,12 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
         CSFreeMemAndClear(&block);
         return 0;
     }
+    if (kind == TRK_RECONNECT) {
+        if (EngPutSideLost(r))
+            EngRemakePutSide(r);
+        CSFreeMemAndClear(&block);
+        return 0;
+    }
     if ((kind == TRK_PUT || kind == TRK_LOADUNLOAD) && (!connected(r) || (r->status & LS_UNAVAILABLE))) {
         int rc = EngRemakePutSide(r);
         if (rc) {
@@ -231,9 +237,30 @@ static void close_requests(MQELOC *e)
     e->queueOpen = 0;
 }
 
+/* A running put side whose connection MQ ended, with nothing asked of it
+ * since, is told to make it again: 0, or the failure to tell it. */
+static int remake_lost(QMS *r)
+{
+    ThreadRequest request = {};
+    request.kind = TRK_RECONNECT;
+    request.count = 1;
+    request.location = r;
+    r->lastAutoConnect = LocNow();
+    EngLockThreads();
+    int rc = 0;
+    if (EngPutSideLost(r) && !(MQEState(&r->putThread) & TS_ENDREQ))
+        rc = EngQueueToPutThread(r, &request, nullptr);
+    EngUnlockThreads();
+    return rc;
+}
+
 int StartPutThread(QMS *r)
 {
-    if (EngThreadBarred(r, &r->putThread) || (MQEProgramState() & PS_ENDING))
+    if (MQEProgramState() & PS_ENDING)
+        return 0;
+    if (EngPutSideLost(r) && !(r->flags & LF_FGN))
+        return remake_lost(r);
+    if (EngThreadBarred(r, &r->putThread))
         return 0;
     /* the location timer's next automatic connection waits "autod" from here */
     if (!(MQEState(&r->putThread) & (TS_RUNNING | TS_STARTING)))

@@ -70,6 +70,7 @@ TEST(EngineNames, DynamicQueueNames)
 TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
 {
     RecordAgent();
+    Clock.SetScale(1);                 /* an idle put side waits its quarter hour */
     QMS *r = Location("QM1");
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
     Connect(r);
@@ -127,6 +128,12 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
        the put thread keeps once a command's put has returned: read once
        it has gone on to its next request, the stop's put */
     EXPECT_EQ(std::string(e->userIdentifier, 12), std::string(puts[0].md.UserIdentifier, 12));
+    /* a connection MQ ended under it, nothing asked since, is made again
+       when the put side is started (the timer's automatic connection) */
+    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_CONNECTED) != 0; }));
+    EXPECT_EQ(Rec.Count("MQCONNX"), 3u);
 }
 
 TEST_F(EngineTest, NoUncommittedLimitMeansOneHundred)
