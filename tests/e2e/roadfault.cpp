@@ -156,6 +156,9 @@ void ListAfterFaults(Road *r)
         ClickLine(Tree(r), 8);                       /* the location's line */
         HWND status = E2EFindChild(Panel(r), "Edit", 11);
         SendMessageA(status, WM_SETTEXT, 0, (LPARAM) "");
+        const int rows = (int)r->queues[RQ_TEXT].size();
+        if (f.read && OpenFromTree(r, step, "E2E.TEXT", rows) != rows)
+            continue;
         MQLONG rc = MQSimFaultInOwner((PMQCHAR)f.verb, (PMQCHAR) "E2EQM", f.nth, f.count, f.reason, 0);
         if (rc) {
             Fail(r, step, std::string(f.what) + ": the fault cannot be armed, reason " + std::to_string(rc));
@@ -166,6 +169,7 @@ void ListAfterFaults(Road *r)
         if (f.read) {
             RefreshList(r);                          /* its put fails first */
             said = DialogStatus(MessageListDialog(r->frame));
+            ClickLine(Tree(r), 8);
         }
         if (f.read && !DefineQueue(f.defined))
             Fail(r, step, std::string(f.what) + ": " + f.defined + " cannot be defined");
@@ -192,7 +196,7 @@ void ListAfterFaults(Road *r)
             }, 200))
             Fail(r, step, std::string(f.what) + ": the tree has no line of " + f.defined +
                               ", defined while the list was not loaded");
-        if (f.read && !RefreshList(r))
+        if (f.read && OpenFromTree(r, step, "E2E.TEXT", rows) != rows)
             Fail(r, step, std::string(f.what) + ": the message list is not read again: \"" +
                               DialogStatus(MessageListDialog(r->frame)) + "\"");
         fprintf(stderr, "e2e: %s: %s: \"%s\", the list whole %.1f s after the fault\n", step, f.what,
