@@ -198,7 +198,9 @@ static void connect_failed(QMS *r, MQELOC *e, int side, MQHCONN *slot, MQLONG re
 
 /* A connection made: the location's word of its last failure goes
  * (unless it is that its list is not loaded, which still holds), and a
- * new put side starts able to send: no put of it was refused yet. */
+ * new put side starts able to send: no put of it was refused yet.  A get
+ * side that connects after its put side failed or was lost leaves the
+ * put side's word: the location still cannot send. */
 static void connect_done(QMS *r, int side, int client, int listFailed)
 {
     EngSetState2(r, 0, LST2_AUTHFAILED);
@@ -206,9 +208,11 @@ static void connect_done(QMS *r, int side, int client, int listFailed)
     int single = MQEState(&r->putThread) & TS_SINGLE;
     for (QMSTHREAD *s : { t, single ? &r->getThread : t })
         MQESetState(s, client ? TS_CLIENT : 0, client ? 0 : TS_CLIENT);
-    if (!listFailed)
-        SetLocationErrorText(r, "");
-    EngSetStatus(r, 0, LS_UNKNOWN | LS_UNAVAILABLE | (side == MQE_PUTSIDE ? LS_CANTSEND : 0));
+    if (side == MQE_PUTSIDE || MQEPutSideLive(r)) {
+        if (!listFailed)
+            SetLocationErrorText(r, "");
+        EngSetStatus(r, 0, LS_UNKNOWN | LS_UNAVAILABLE | (side == MQE_PUTSIDE ? LS_CANTSEND : 0));
+    }
     MQESetState(t, TS_CONNECTED, 0);
     EngSetState2(r, LST2_CHANGED, 0);
 }
@@ -349,6 +353,8 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     /* a list not loaded stays so until a whole one comes: a connection
        does not take its word back */
     int listFailed = CmdRefreshFailureText(r, was);
+    /* the word stands too when it is the failed put side's */
+    int stands = listFailed || (side != MQE_PUTSIDE && !MQEPutSideLive(r));
     store_hconn(slot, h);
     connect_done(r, side, client, listFailed);
     text[0] = 0;
@@ -374,9 +380,9 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     if (told(r, side))
         MQEPostFrame(nullptr, side == MQE_PUTSIDE ? FM_PUT_CONNECTED : FM_GET_CONNECTED, 0, r, 0);
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
-    if (text[0] || !listFailed)
+    if (text[0] || !stands)
         post_result(r, text, text[0] != 0);
-    if (was[0] && !listFailed)
+    if (was[0] && !stands)
         MQEOpError(nullptr, r, 8, was);       /* no longer holds: taken back where it shows */
     return 0;
 }

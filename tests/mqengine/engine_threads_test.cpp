@@ -130,6 +130,7 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
     EXPECT_EQ(std::string(e->userIdentifier, 12), std::string(puts[0].md.UserIdentifier, 12));
     /* a connection MQ ended under it, nothing asked since, is made again
        when the put side is started (the timer's automatic connection) */
+    Main.startGetThread = false;
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
     ASSERT_EQ(StartPutThread(r), 0);
     ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_CONNECTED) != 0; }));
@@ -225,7 +226,8 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
  * put thread again for it once that had ended; and it waits on no reply
  * queue: nothing would ask it to stop, and on a permanent reply queue
  * with no disconnect interval it kept its connection for good (the
- * program's exit waiting for it). */
+ * program's exit waiting for it).  Nor does its connection take back the
+ * put side's word of a failure. */
 TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotToldAndEnds)
 {
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)\nDEFINE QLOCAL(APP.REPLY)");
@@ -244,10 +246,17 @@ TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotToldAndEnds)
                                 (uint32_t)msg.size()), 0);
     ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
     ASSERT_EQ(EndPutThread(r, 1), 0);
+    /* the put side's word of a failure stands: its connection is not the
+       one the get side made */
+    const char *said = "Error putting to queue 'QM1/APP.Q' RC(2009) Connection to queue manager broken";
+    LocSetLastError(r, said);
     ASSERT_EQ(StartGetThread(r), 0);
     /* each side's end is told to the main window after its state is cleared */
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->getThread) == 0 && Main.Count(FM_GET_ENDED, r) > 0; }))
         << "get state " << MQEState(&r->getThread);
+    LocLockStore();
+    EXPECT_STREQ(r->lastError, said);
+    LocUnlockStore();
     EXPECT_EQ(Rec.Of("MQOPEN", "APP.REPLY").size(), 2u);      /* both sides had it */
     EXPECT_EQ(Rec.Count("MQGET", "APP.REPLY"), 0u);
     EXPECT_EQ(Main.Count(FM_GET_CONNECTED, r), 0u);

@@ -875,16 +875,17 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
     QMS *r = AppLocation("RAVOLT.SWEEP");
     ASSERT_NE(r, nullptr);
     r->autoRefresh = 0;
-    r->flags |= LF_AUTO;
     const int16_t polls = Prf.chstype;
     Prf.chstype = 99;
     static const char *const verbs[] = { "*", "MQCONNX", "MQOPEN", "MQINQ", "MQPUT", "MQGET", "MQCLOSE", "MQDISC" };
     int64_t t = CSGetCurrentTime();
     for (const char *model : { "SYSTEM.DEFAULT.MODEL.QUEUE", "SWEEP.PERMANENT" }) {
+        r->flags &= ~LF_AUTO;      /* the window's own timer connects it no more */
         EndPutThread(r, 0);
         ASSERT_TRUE(PumpUntil([r] { return !((r->putThread.state | r->getThread.state) & QMSTHREAD_RUNNING); }));
         strcpy(r->replyModel, model);
         ASSERT_TRUE(AppConnect(r));
+        r->flags |= LF_AUTO;
         AppRefresh(r, RK_QUEUES, "*", 1);
         ASSERT_TRUE(PumpUntil([r] { return Recovered(r); })) << Described(r);
         for (const char *verb : verbs)
@@ -931,6 +932,7 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
     }
     SetClock(0);
     Prf.chstype = polls;
+    r->flags &= ~LF_AUTO;
     AppRemoveLocation(r);
 }
 
