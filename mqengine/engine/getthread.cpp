@@ -175,9 +175,12 @@ static void GetThreadProc(void *arg)
     MQEPostFrame(nullptr, FM_GET_ENDED, 0, r, 0);
 }
 
-/* A new get thread belongs to the put thread of this generation. */
+/* A new get thread belongs to the put thread of this generation, once
+ * that has its reply queue (its connection, when made, starts one). */
 static int take_generation(MQELOC *e)
 {
+    if (!e->replyQ[0])
+        return MQRC_UNKNOWN_OBJECT_NAME;
     e->getGeneration = e->putGeneration;
     return 0;
 }

@@ -59,6 +59,15 @@ int EngGetSideStale(QMS *r)
     return stale;
 }
 
+int EngGetSideBehind(QMS *r)
+{
+    MQELOC *e = MQELocOf(r);
+    EngLockThreads();
+    int behind = e && !(MQEState(&r->getThread) & (TS_RUNNING | TS_STARTING)) && e->putGeneration != e->getGeneration;
+    EngUnlockThreads();
+    return behind;
+}
+
 int EngGetSideMissing(QMS *r)
 {
     MQELOC *e = MQELocOf(r);
@@ -101,6 +110,10 @@ static void replies_lost(QMS *r, MQELOC *e)
     CmdRepliesLost(r, number, reason ? reason : MQRC_CONNECTION_STOPPING, text);
 }
 
+/* A get side's open of a reply queue its put side no longer has (not an
+ * MQ reason). */
+#define GETSIDE_BEHIND (-2)
+
 /* The reply queue the get side reads, kept for its stop (EndGetThread). */
 static void get_side_reads(MQELOC *e, const char *queue)
 {
@@ -116,7 +129,21 @@ static void reply_queue_gone(MQELOC *e)
 {
     EngLockThreads();
     e->putGeneration++;
+    e->replyQ[0] = 0;
     EngUnlockThreads();
+}
+
+/* The put side's reply queue as a get side of its generation opens it: 0
+ * when the get side belongs to an earlier put side, or the present one
+ * has none yet.  Read with the generation, so that a get side never takes
+ * a queue of the put side before for one of its own. */
+static int queue_of_generation(MQELOC *e, char *queue, size_t size)
+{
+    EngLockThreads();
+    EngCopy(queue, e->replyQ, size);
+    int same = e->putGeneration == e->getGeneration;
+    EngUnlockThreads();
+    return same && queue[0];
 }
 
 /* MQDISC, once more when it fails while the connection may still stand:
@@ -289,7 +316,10 @@ static int open_reply_queue(QMS *r, MQELOC *e, int side, MQHCONN h, int client, 
         EngCopy(text, "No reply queue specified", size);
         return MQRC_UNKNOWN_OBJECT_NAME;
     }
-    const char *name = side == MQE_PUTSIDE || !e->replyQ[0] ? r->replyModel : e->replyQ;
+    char current[49] = "";
+    if (side == MQE_GETSIDE && !single && !queue_of_generation(e, current, sizeof current))
+        return GETSIDE_BEHIND;
+    const char *name = side == MQE_PUTSIDE || !current[0] ? r->replyModel : current;
     MQLONG options = MQOO_OUTPUT | MQOO_READ_AHEAD;
     if (side == MQE_GETSIDE || single)
         options |= MQOO_INPUT_EXCLUSIVE;
@@ -302,7 +332,9 @@ static int open_reply_queue(QMS *r, MQELOC *e, int side, MQHCONN h, int client, 
         return rc;
     }
     if (side == MQE_PUTSIDE) {
+        EngLockThreads();
         EngCopy(e->replyQ, resolved, sizeof e->replyQ);
+        EngUnlockThreads();
         e->replyQueues++;
     } else {
         get_side_reads(e, resolved[0] ? resolved : name);
@@ -363,6 +395,13 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     if (side == MQE_PUTSIDE)
         inquire_qmgr(r, e, h, table, text, sizeof text);
     int rc = open_reply_queue(r, e, side, h, client, text, sizeof text);
+    if (rc == GETSIDE_BEHIND) {
+        /* nothing failed: the put side was made again meanwhile, and its
+           own get side follows its connection */
+        CloseQueueAndReset(r, slot, client, side);
+        MQEUnlockConnection(r, side);
+        return rc;
+    }
     if (rc) {
         EngSetStatus(r, LS_UNAVAILABLE, 0);
         CloseQueueAndReset(r, slot, client, side);

@@ -276,6 +276,10 @@ int EngGetSideStale(QMS *location);
  * its own runs or starts: the one that ended read an earlier put side's
  * reply queue, and this side needs one of its own. */
 int EngGetSideMissing(QMS *location);
+/* 1 when no get thread runs or starts and the last one belonged to an
+ * earlier put side: the present one's connection, when made, starts its
+ * own. */
+int EngGetSideBehind(QMS *location);
 void MQESetState(QMSTHREAD *thread, uint16_t set, uint16_t clear);
 /* Frees a location's block once its threads have ended (the location
  * store calls it before the record goes). */

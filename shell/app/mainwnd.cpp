@@ -130,6 +130,9 @@ static void put_thread_ended(QMS *r, int put)
             /* the get side that ended read the queue of a put side gone by
                now: the present one gets its own */
             StartGetThread(r);
+        } else if (EngGetSideBehind(r)) {
+            /* the same, the present one still connecting: its connection
+               starts its own */
         } else {
             EndPutThread(r, 1);
         }

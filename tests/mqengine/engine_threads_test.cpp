@@ -208,6 +208,10 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
     ASSERT_TRUE(WaitFor([r] { return !(MQEState(&r->putThread) & (TS_CONNECTED | TS_ENDREQ)); }));
     EXPECT_TRUE(MQEState(&r->putThread) & TS_RUNNING);
     EXPECT_EQ(Rec.Count("MQDISC"), 1u);
+    /* its reply queue gone with it, a get side asked for now waits for the
+       next connection, which starts one: it would read no queue of its own */
+    EXPECT_NE(StartGetThread(r), 0);
+    EXPECT_EQ(MQEState(&r->getThread), 0);
     /* a command connects it again */
     strcpy(r->commandQueue, "APP.Q");
     std::vector<uint8_t> msg = PcfCommand(1);
