@@ -804,8 +804,8 @@ static std::string Described(QMS *r)
 
 /* The timer's ticks a minute apart from t (the location's re-asks, its
  * automatic connection), and at each what the user does then (null:
- * nothing): recovered by 150 s on, and its row never silent while it is
- * not.  The seconds it took, or -1. */
+ * nothing): recovered by 150 s on, and its row never silent while a side
+ * of it runs and it is not.  The seconds it took, or -1. */
 static int64_t RecoveredWithin150(QMS *r, int64_t t, const std::function<void()> &user)
 {
     int64_t last = 0;
@@ -821,8 +821,12 @@ static int64_t RecoveredWithin150(QMS *r, int64_t t, const std::function<void()>
         Settle(r);
         if (Recovered(r))
             return s;
-        EXPECT_FALSE(LastError(r).empty()) << s << " s on, the location does not work and says nothing: "
-                                           << Described(r);
+        /* with neither side running it is only not connected: its next
+           request connects it, and a side made meanwhile that worked took
+           back the word of the failure */
+        if ((r->putThread.state | r->getThread.state) & QMSTHREAD_RUNNING)
+            EXPECT_FALSE(LastError(r).empty()) << s << " s on, the location does not work and says nothing: "
+                                               << Described(r);
     }
     return PumpUntil([r] { return Recovered(r); }) ? 150 : -1;
 }
