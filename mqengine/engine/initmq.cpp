@@ -59,21 +59,25 @@ int EngGetSideStale(QMS *r)
     return stale;
 }
 
+/* No get thread runs or starts, and the last one belonged to an earlier
+ * put side.  Under the threads lock. */
+static int get_side_behind(QMS *r, MQELOC *e)
+{
+    return e && !(MQEState(&r->getThread) & (TS_RUNNING | TS_STARTING)) && e->putGeneration != e->getGeneration;
+}
+
 int EngGetSideBehind(QMS *r)
 {
-    MQELOC *e = MQELocOf(r);
     EngLockThreads();
-    int behind = e && !(MQEState(&r->getThread) & (TS_RUNNING | TS_STARTING)) && e->putGeneration != e->getGeneration;
+    int behind = get_side_behind(r, MQELocOf(r));
     EngUnlockThreads();
     return behind;
 }
 
 int EngGetSideMissing(QMS *r)
 {
-    MQELOC *e = MQELocOf(r);
     EngLockThreads();
-    int missing = e && MQEPutSideLive(r) && !(MQEState(&r->putThread) & TS_SINGLE) &&
-                  !(MQEState(&r->getThread) & (TS_RUNNING | TS_STARTING)) && e->putGeneration != e->getGeneration;
+    int missing = MQEPutSideLive(r) && !(MQEState(&r->putThread) & TS_SINGLE) && get_side_behind(r, MQELocOf(r));
     EngUnlockThreads();
     return missing;
 }
