@@ -177,10 +177,17 @@ struct DOCMD {
     void *buffer;
     int32_t bufferSize;
     int result;
+    uint32_t requestFlags;       /* thread-request flags the caller adds */
+    int queued;                  /* a request of it went to a put side */
 };
 /* One pass: builds and sends one request; 0 go on (when the continuation
  * says so), 1 the command ends here. */
 int CmdPass(DOCMD *c);
+/* A quiet inquiry without a dialog that follows another just asked (a
+ * queue list's second): it goes only to the put side that took that one
+ * and ends unsent, as that one did, when the side has ended since. */
+int CmdInquireFollowing(PCFCommandDef *def, QMS *location, uint64_t callerValue, IFCMDCALLBACK callback,
+                        const char *objectText);
 
 /* The value of a row (its request's list area) for an attribute (0: the
  * first object-name column): its text cut to size, or its integer; 0

@@ -174,6 +174,13 @@ static int Prepare(DOCMD *c, uint32_t fieldsRead)
 }
 
 /* Step 11: the status follow-up of the Queue Manager display. */
+static int issue(DialogWords *d, uint32_t compileFilter, uint32_t fieldsRead, uint32_t actionId,
+                 PCFCommandDef *def, uint8_t *area, PCFLISTREQ *entry, QMS *location, uint32_t quiet,
+                 uint64_t callerValue, IFCMDCALLBACK callback, const char *objectText, CMDSEQ *sequence,
+                 uint32_t requestFlags);
+
+/* The status follow-up: it goes to the put side that took the display,
+ * never connecting again one whose connection the display's put broke. */
 static void FollowUp(DOCMD *c, CMDSEQ *block)
 {
     const PCFActionDef *status = nullptr;
@@ -184,16 +191,20 @@ static void FollowUp(DOCMD *c, CMDSEQ *block)
         CmdSeqRelease(block);
         return;
     }
-    PCFDoCommand(c->dialog, 0, 1, status->id, c->definition, c->area, c->entry, c->location, c->quiet,
-                 c->callerValue, c->callback, c->objectText, block);
+    issue(c->dialog, 0, 1, status->id, c->definition, c->area, c->entry, c->location, c->quiet, c->callerValue,
+          c->callback, c->objectText, block, c->queued ? TRF_FOLLOWS : 0);
 }
 
-int PCFDoCommand(DialogWords *d, uint32_t compileFilter, uint32_t fieldsRead, uint32_t actionId,
+/* The command, its requests going with the thread-request flags given
+ * besides their own. */
+static int issue(DialogWords *d, uint32_t compileFilter, uint32_t fieldsRead, uint32_t actionId,
                  PCFCommandDef *def, uint8_t *area, PCFLISTREQ *entry, QMS *location, uint32_t quiet,
-                 uint64_t callerValue, IFCMDCALLBACK callback, const char *objectText, CMDSEQ *sequence)
+                 uint64_t callerValue, IFCMDCALLBACK callback, const char *objectText, CMDSEQ *sequence,
+                 uint32_t requestFlags)
 {
     PCFInitCommandDefs();
     DOCMD c = {};
+    c.requestFlags = requestFlags;
     c.dialog = d;
     c.definition = d ? d->definition : def;
     c.action = FindAction(c.definition, actionId);
@@ -231,4 +242,19 @@ int PCFDoCommand(DialogWords *d, uint32_t compileFilter, uint32_t fieldsRead, ui
         CmdViewCommand(d, 603);
     CSFreeMemAndClear(&c.buffer);
     return c.result;
+}
+
+int PCFDoCommand(DialogWords *d, uint32_t compileFilter, uint32_t fieldsRead, uint32_t actionId,
+                 PCFCommandDef *def, uint8_t *area, PCFLISTREQ *entry, QMS *location, uint32_t quiet,
+                 uint64_t callerValue, IFCMDCALLBACK callback, const char *objectText, CMDSEQ *sequence)
+{
+    return issue(d, compileFilter, fieldsRead, actionId, def, area, entry, location, quiet, callerValue, callback,
+                 objectText, sequence, 0);
+}
+
+int CmdInquireFollowing(PCFCommandDef *def, QMS *location, uint64_t callerValue, IFCMDCALLBACK callback,
+                        const char *objectText)
+{
+    return issue(nullptr, 0, 1, PCFID_DEFAULT, def, nullptr, nullptr, location, 1, callerValue, callback,
+                 objectText, nullptr, TRF_FOLLOWS);
 }

@@ -287,7 +287,7 @@ static int FromFields(DOCMD *c, SELECTIONINFO *sel, char *name, uint32_t *length
 static uint32_t RequestFlags(DOCMD *c, uint32_t command, int mqsc)
 {
     const PCFActionDef *a = c->action;
-    uint32_t flags = TRF_IFCMD;
+    uint32_t flags = TRF_IFCMD | c->requestFlags;
     if ((c->definition->flags & 0x2) || (a->flags2 & 0x1000))
         flags |= TRF_REPLYQ;
     if (command >= MYCMD_CENTRAL_START && command <= MYCMD_CENTRAL_END)
@@ -472,6 +472,7 @@ static void Send(DOCMD *c, QMS *location, const SELECTIONINFO *sel, const char *
     if (!rc) {
         c->buffer = nullptr;
         c->bufferSize = 0;
+        c->queued |= !(flags & (TRF_ANALYSER | TRF_MESSAGE));
         if (d && !c->quiet) {
             if ((a->id == 702 || a->id == 703) && c->entry)
                 c->entry->comparePending = 1;

@@ -182,8 +182,9 @@ static int SendQueues(QMS *r, const char *pattern)
     if (Inquire(r, &PCFQueueNamesDef[0], QmgrInfoReplyQuiet, name, g))
         return ListUnsent(l, g, 2) ? 1 : -1;
     /* the first one's end ends the list, as lost; or, when it has ended
-       already, the list ends here */
-    if (Inquire(r, &PCFQueueNamesDef[1], QmgrInfoReplyUpdate, name, g) && !ListUnsent(l, g, 1))
+       already, the list ends here.  A failure of the first that ended the
+       put side ends this one with it, never connecting the location again */
+    if (CmdInquireFollowing(&PCFQueueNamesDef[1], r, g, QmgrInfoReplyUpdate, name) && !ListUnsent(l, g, 1))
         return -1;
     return 1;
 }

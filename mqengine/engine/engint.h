@@ -90,6 +90,9 @@ void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<ThreadRequest> *out);
  * the location's last connection failure, else 2018; *used the reason
  * said. */
 void EngNotConnectedText(QMS *location, int32_t reason, char *text, size_t size, int32_t *used);
+/* A request the put side never took ends as not sent, its issuer told
+ * why in those words. */
+void EngNotSent(QMS *location, ThreadRequest *request, int32_t reason);
 /* 1 when a thread of the location may not start: it runs, the location
  * restarts, or it is never refreshed ("fgn"). */
 int EngThreadBarred(QMS *location, QMSTHREAD *thread);

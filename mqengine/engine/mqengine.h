@@ -156,6 +156,11 @@ enum : uint32_t {
     TRF_CORRELID = 0x100, TRF_USERID = 0x200, TRF_RFH = 0x400, TRF_IFCMD = 0x800,
     TRF_EXPIRY15B = 0x1000, TRF_PUBLISH = 0x2000, TRF_ANALYSER = 0x4000,
     TRF_MSGINFOH = 0x8000, TRF_GETSIDE = 0x10000, TRF_MESSAGE = 0x20000,
+    /* a later request of one asked with an earlier (a queue list's
+       second): it goes to the put side that took the earlier one, and
+       ends unsent with it when that side has ended meanwhile, never
+       starting another */
+    TRF_FOLLOWS = 0x40000,
 };
 
 /* One request, copied whole into the consumer's queue (200 bytes). */
@@ -235,6 +240,7 @@ struct MQELOC {
                                   out (threads lock) */
     uint32_t replyQueues;      /* the reply queues the put side has made: the number of the last */
     int32_t endReason;         /* why the put side's connection is let go, when it failed */
+    int32_t endedWith;         /* why the put thread last ended, when it failed (threads lock) */
     char objectQMgr[49];       /* the queue manager's own name as inquired */
     int32_t maxUncommitted;
     int32_t lastFailReason;

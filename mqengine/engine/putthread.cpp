@@ -106,7 +106,7 @@ static int load_unload(QMS *r, ThreadRequest *request, void *block)
 /* A request the thread could not carry out for want of a connection:
  * its issuer is told so ("Not connected ..." with the reason the
  * connection failed or ended for). */
-static void not_sent(QMS *r, ThreadRequest *request, int32_t reason)
+void EngNotSent(QMS *r, ThreadRequest *request, int32_t reason)
 {
     char text[200];
     EngNotConnectedText(r, reason, text, sizeof text, &reason);
@@ -142,7 +142,7 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
     if ((kind == TRK_PUT || kind == TRK_LOADUNLOAD) && (!connected(r) || (r->status & LS_UNAVAILABLE))) {
         int rc = EngRemakePutSide(r);
         if (rc) {
-            not_sent(r, request, rc);
+            EngNotSent(r, request, rc);
             CSFreeMemAndClear(&block);
             return 0;
         }
@@ -179,10 +179,11 @@ static void end_put_thread(QMS *r, MQELOC *e, int32_t reason)
     if (e->queueOpen)
         EngDrainQueueTo(&e->requests, &unsent);
     e->queueOpen = 0;
+    e->endedWith = reason;
     MQESetState(&r->putThread, 0, 0xFFFF);
     EngUnlockThreads();
     for (ThreadRequest &request : unsent)
-        not_sent(r, &request, reason);
+        EngNotSent(r, &request, reason);
     MQEPostFrame(nullptr, FM_PUT_ENDED, 0, r, 0);
 }
 

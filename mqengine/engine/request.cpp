@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "cs.h"
 #include "locstore.h"
 
 /* Sets a status bit once: 1 for the caller that set it. */
@@ -37,6 +38,16 @@ static QMS *consumer_of(QMS *r)
             MQEHooks.startDownload(r, 0);
     }
     return via;
+}
+
+/* A request that follows one whose put side has ended since (that one's
+ * failure ended it): it ends unsent as those left in the side's queue
+ * did, with the same reason, and its block goes. */
+static void follows_ended(QMS *consumer, ThreadRequest *t, void *block, int32_t reason)
+{
+    if (block)
+        CSFreeMem(block);
+    EngNotSent(consumer, t, reason);
 }
 
 static void build(ThreadRequest *t, QMS *r, const SELECTIONINFO *selection, uint32_t flags,
@@ -79,11 +90,15 @@ int PostThreadRequest(QMS *r, const SELECTIONINFO *selection, uint32_t flags,
     if (!consumer)
         return 1;
     EngLockThreads();
-    int rc = 0;
-    if (!(MQEState(&consumer->putThread) & (TS_RUNNING | TS_STARTING)))
+    int rc = 0, running = (MQEState(&consumer->putThread) & (TS_RUNNING | TS_STARTING)) != 0;
+    int ended = !running && (flags & TRF_FOLLOWS);
+    int32_t reason = MQELocOf(consumer) ? MQELocOf(consumer)->endedWith : 0;
+    if (!running && !ended)
         rc = StartPutThread(consumer);
-    if (!rc)
+    if (!rc && !ended)
         rc = EngQueueToPutThread(consumer, &t, block);
     EngUnlockThreads();
+    if (ended)
+        follows_ended(consumer, &t, block, reason);
     return rc;
 }

@@ -221,17 +221,24 @@ TEST_F(EngineTest, PutDialogRequests)
                                           " (0 of 1 message put)");
     /* (a request queued before the thread has ended goes unsent with it) */
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) == 1; }));
-    ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("c"), &t), 0);
+    /* (and so does one that follows it, posted after the end: no thread
+       is started for it) */
+    ASSERT_EQ(Post(r, TRF_MSGINFO | TRF_FOLLOWS, Bytes("f"), &t), 0);
+    EXPECT_EQ(MQEState(&r->putThread), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 7; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[6].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[6];
+    EXPECT_EQ(Main.Texts(FM_TEXT)[6],
+              std::string("Not connected to queue manager 'QM1' RC(2009) ") + MQReasonText(2009));
+    ASSERT_EQ(Post(r, TRF_MSGINFO, Bytes("c"), &t), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 8; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[7].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[7];
 
     /* a location that cannot connect: its window is told why, not left
        waiting (the request went with the connection attempt) */
     QMS *gone = Location("QMGONE");
     t = PutRequest("QMGONE", "APP.Q", 1, 0);
     ASSERT_EQ(Post(gone, TRF_MSGINFO, Bytes("w"), &t), 0);
-    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 8; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[7],
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 9; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[8],
               std::string("Not connected to queue manager 'QMGONE' RC(2059) ") + MQReasonText(2059));
 }
 

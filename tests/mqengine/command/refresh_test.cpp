@@ -379,6 +379,10 @@ TEST_F(Refresh, AListEndsWithAllItsRequestsAndOneWithoutItsReplyFailsIt)
     Reply fresh = Reply(MQCMD_INQUIRE_Q).Str(MQCA_Q_NAME, "APP.NEW").Int(MQIA_Q_TYPE, MQQT_LOCAL);
     ASSERT_EQ(RequestQmgrRefresh(&qm, RK_QUEUES, "APP.*", 1), 1);
     ASSERT_EQ(hooks.sent.size(), 2u);
+    /* the second goes only to the put side that took the first: it never
+       connects again a location whose connection the first one's put broke */
+    EXPECT_EQ(hooks.sent[0].flags, (uint32_t)TRF_IFCMD);
+    EXPECT_EQ(hooks.sent[1].flags, (uint32_t)(TRF_IFCMD | TRF_FOLLOWS));
     Feed(&qm, hooks.sent[1].key, fresh);
     EXPECT_EQ(qm.q.refreshMarks & (RM_QUEUES_ASKED | RM_QUEUES_DONE), RM_QUEUES_ASKED);
     EXPECT_NE(LocFindQueueInfo(&qm, "APP.OLD"), nullptr);

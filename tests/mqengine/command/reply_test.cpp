@@ -194,6 +194,7 @@ TEST_F(Replies, TheQueueManagerAndItsStatusMergeInEitherOrder)
         size_t before = hooks.sent.size();
         ASSERT_EQ(PCFDoCommand(d.d, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(hooks.sent.size(), before + 2);      /* the display and its status follow-up */
+        EXPECT_EQ(hooks.sent[before + 1].flags, (uint32_t)(TRF_IFCMD | TRF_FOLLOWS));
         CMDKEY qmgr = hooks.sent[before].key, status = hooks.sent[before + 1].key;
         int32_t code;
         memcpy(&code, hooks.sent[before + 1].data.data() + 12, 4);
