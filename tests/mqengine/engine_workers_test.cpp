@@ -185,7 +185,7 @@ TEST_F(EngineTest, AnalyserRebuildsChecksVersionsAndImportsAtStart)
     ASSERT_EQ(Post(nullptr, TRF_ANALYSER | TRF_KIND | TRF_MSGINFO, &check), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 1; }));
     EXPECT_EQ(Main.Texts(FM_TEXT), std::vector<std::string>({ "The version check is not available in this build" }));
-    EXPECT_EQ(Main.messages.back().window, (void *)&check);
+    EXPECT_EQ(Main.Windows(FM_TEXT).back(), (void *)&check);
     EXPECT_EQ(main.rebuildPending, 0u);
     EXPECT_EQ(versionChecks, 1);
     MQEFrames = nullptr;

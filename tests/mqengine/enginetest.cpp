@@ -730,6 +730,16 @@ std::vector<std::string> MainWindowPlay::Texts(uint32_t message)
     return out;
 }
 
+std::vector<void *> MainWindowPlay::Windows(uint32_t message)
+{
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<void *> out;
+    for (const PortMessage &m : messages)
+        if (m.message == message)
+            out.push_back(m.window);
+    return out;
+}
+
 std::vector<std::string> MainWindowPlay::ErrorTexts(QMS *location)
 {
     std::lock_guard<std::mutex> g(lock);

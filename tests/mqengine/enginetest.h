@@ -133,6 +133,7 @@ struct MainWindowPlay {
     void Clear();
     size_t Count(uint32_t message, QMS *location = nullptr);
     std::vector<std::string> Texts(uint32_t message);
+    std::vector<void *> Windows(uint32_t message);   /* each one's window, in order */
     std::vector<std::string> ErrorTexts(QMS *location = nullptr);
 };
 extern MainWindowPlay Main;

@@ -113,7 +113,7 @@ TEST_F(Transfer, MoveOnThePutThreadAndADeleteOnTheSameLocation)
     ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_KIND | TRF_MSGINFO, &request, nullptr, again, sizeof *again), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Texts(FM_TEXT).size() == 4; }));
     EXPECT_EQ(Main.Texts(FM_TEXT)[3], "Load and unload are not available in this build");
-    EXPECT_EQ(Main.messages.back().window, window);
+    EXPECT_EQ(Main.Windows(FM_TEXT).back(), window);
     EXPECT_EQ(DepthOf("Q2"), 1999);
     EXPECT_EQ(DepthOf("Q1"), 0);
 }
