@@ -173,14 +173,14 @@ static int Prepare(DOCMD *c, uint32_t fieldsRead)
     return -1;
 }
 
-/* Step 11: the status follow-up of the Queue Manager display. */
 static int issue(DialogWords *d, uint32_t compileFilter, uint32_t fieldsRead, uint32_t actionId,
                  PCFCommandDef *def, uint8_t *area, PCFLISTREQ *entry, QMS *location, uint32_t quiet,
                  uint64_t callerValue, IFCMDCALLBACK callback, const char *objectText, CMDSEQ *sequence,
                  uint32_t requestFlags);
 
-/* The status follow-up: it goes to the put side that took the display,
- * never connecting again one whose connection the display's put broke. */
+/* Step 11: the status follow-up of the Queue Manager display.  It goes
+ * to the put side that took the display, never connecting again one
+ * whose connection the display's put broke. */
 static void FollowUp(DOCMD *c, CMDSEQ *block)
 {
     const PCFActionDef *status = nullptr;
