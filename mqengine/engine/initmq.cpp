@@ -227,25 +227,29 @@ static void connect_failed(QMS *r, MQELOC *e, int side, MQHCONN *slot, MQLONG re
     CloseQueueAndReset(r, slot, client, side);
 }
 
-/* A connection made: the location's word of its last failure goes
- * (unless it is that its list is not loaded, which still holds), and a
- * new put side starts able to send: no put of it was refused yet.  A get
- * side that connects after its put side failed or was lost leaves the
- * put side's word: the location still cannot send. */
-static void connect_done(QMS *r, int side, int client, int listFailed)
+/* A connection made: the side is connected, as a client or not. */
+static void connect_done(QMS *r, int side, int client)
 {
     EngSetState2(r, 0, LST2_AUTHFAILED);
     QMSTHREAD *t = side_thread(r, side);
     int single = MQEState(&r->putThread) & TS_SINGLE;
     for (QMSTHREAD *s : { t, single ? &r->getThread : t })
         MQESetState(s, client ? TS_CLIENT : 0, client ? 0 : TS_CLIENT);
-    if (side == MQE_PUTSIDE || MQEPutSideLive(r)) {
-        if (!listFailed)
-            SetLocationErrorText(r, "");
-        EngSetStatus(r, 0, LS_UNKNOWN | LS_UNAVAILABLE | (side == MQE_PUTSIDE ? LS_CANTSEND : 0));
-    }
     MQESetState(t, TS_CONNECTED, 0);
     EngSetState2(r, LST2_CHANGED, 0);
+}
+
+/* A side set up: the location's word of its last failure goes, unless it
+ * still holds (stands), and a new put side starts able to send: no put of
+ * it was refused yet.  Not before the side is set up: a connection whose
+ * reply queue cannot be had has not mended what the word told. */
+static void setup_done(QMS *r, int side, int stands)
+{
+    if (side != MQE_PUTSIDE && !MQEPutSideLive(r))
+        return;
+    if (!stands)
+        SetLocationErrorText(r, "");
+    EngSetStatus(r, 0, LS_UNKNOWN | LS_UNAVAILABLE | (side == MQE_PUTSIDE ? LS_CANTSEND : 0));
 }
 
 /* How many read the command queue; -1 when it cannot be told. */
@@ -389,10 +393,13 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     /* a list not loaded stays so until a whole one comes: a connection
        does not take its word back */
     int listFailed = CmdRefreshFailureText(r, was);
-    /* the word stands too when it is the failed put side's */
-    int stands = listFailed || (side != MQE_PUTSIDE && !MQEPutSideLive(r));
+    /* the word stands too when it is the put side's: a get side that
+       connects after its put side failed, was lost or had a put refused
+       leaves it, for the location still cannot send */
+    int stands = listFailed ||
+                 (side != MQE_PUTSIDE && (!MQEPutSideLive(r) || (r->status & LS_CANTSEND)));
     store_hconn(slot, h);
-    connect_done(r, side, client, listFailed);
+    connect_done(r, side, client);
     text[0] = 0;
     if (side == MQE_PUTSIDE && !client && EngStartCommandServers())
         start_command_server(r, h, table, text, sizeof text);
@@ -418,6 +425,7 @@ int InitialiseMQ(QMS *r, MQHCONN *slot, char *qmName, MQIEntryTable **tablep, in
     QMSTHREAD *t = side_thread(r, side);
     if (side == MQE_PUTSIDE)
         end_met(r, e);
+    setup_done(r, side, stands);
     MQESetState(t, TS_SETUP, 0);
     MQEUnlockConnection(r, side);
     if (told(r, side))

@@ -1154,6 +1154,8 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
 
     const std::string cannotPut =
         std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2053) ") + MQReasonText(2053);
+    const std::string refused =
+        std::string("Error putting to queue 'RAVOLT.DEMO/SYSTEM.ADMIN.COMMAND.QUEUE' RC(2035) ") + MQReasonText(2035);
     DialogWords *qmgr = nullptr;
     /* a Put window of the location: its line tells its own puts alone */
     FrameCommand(f, IDM_PUT_MESSAGE);
@@ -1253,6 +1255,33 @@ TEST(AppLists, TheTimedChecksOfOpenDialogs)
           } },
         { 238, "the next one goes", [&] { SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0); },
           [&] { return Status(queues) == "Display refreshed"; } },
+        { 239, "disconnected, a refresh whose put is refused as the location connects again: the row and the "
+               "panel say why, also once the get side has connected",
+          [&] {
+              AppSettled();
+              QMS *demo = AppDemo();
+              EndPutThread(demo, 0);
+              PumpUntil([demo] { return !((demo->putThread.state | demo->getThread.state) & QMSTHREAD_RUNNING); });
+              StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 1000, MQRC_NOT_AUTHORIZED);
+              SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
+              /* refused before the main window hears of the connection
+                 and starts the get side (nothing pumped) */
+              for (int i = 0; i < 6000 && !(demo->status & LS_CANTSEND); i++)
+                  Sleep(10);
+          },
+          [&] {
+              return (AppDemo()->getThread.state & 0x80) && (AppDemo()->status & LS_CANTSEND) &&
+                     LastError(AppDemo()) == refused && panel() == refused;
+          } },
+        { 240, "the fault gone, the next one goes, and takes the refusal back",
+          [&] {
+              StandInFaultOn("MQPUT", "RAVOLT.DEMO", "SYSTEM.ADMIN.COMMAND.QUEUE", 1, 0, MQRC_NOT_AUTHORIZED);
+              SendMessageA(PCFWnd(queues->window), WM_COMMAND, 1, 0);
+          },
+          [&] {
+              return Status(queues) == "Display refreshed" && !(AppDemo()->status & LS_CANTSEND) &&
+                     LastError(AppDemo()).empty() && panel() != refused;
+          } },
         { 241, "a Queue Manager dialog of whose two requests one goes unanswered",
           [&] {
               AppSettled();                          /* the fault meets the dialog's request, no other */

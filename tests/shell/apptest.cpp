@@ -532,6 +532,14 @@ void StandInFaultOn(const char *verb, const char *qmgr, const char *object, MQLO
         fault((PMQCHAR)verb, (PMQCHAR)qmgr, (PMQCHAR)object, nth, count, reason);
 }
 
+std::string LastError(QMS *r)
+{
+    LocLockStore();
+    std::string text = r->lastError ? r->lastError : "";
+    LocUnlockStore();
+    return text;
+}
+
 bool AppConnect(QMS *r)
 {
     if (!r)

@@ -126,6 +126,8 @@ void StandInFaultOn(const char *verb, const char *qmgr, const char *object, MQLO
 /* Connects a location (RAVOLT.DEMO) and waits until its queue manager's
  * attributes have arrived. */
 bool AppConnect(QMS *location = nullptr);
+/* The location's error as its row shows it. */
+std::string LastError(QMS *location);
 /* A location of its own for a queue manager (not connected), and its
  * removal (disconnected first). */
 QMS *AppLocation(const char *qm);
