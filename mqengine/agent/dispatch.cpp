@@ -62,7 +62,8 @@ int ProcessCommand(QMS *r, int32_t *stop, MQHCONN h, MQMD *md, void *data, int32
     if (cc == MQCC_FAILED)
         return 0;
     if (command == MYCMD_STOP_SVR) {
-        if (stop)
+        /* one meant for an earlier get side is dropped */
+        if (stop && (!r || EngStopIsMine(r, md)))
             *stop = 1;
         return 0;
     }

@@ -196,19 +196,49 @@ int StartGetThread(QMS *r)
     return EngStartThreadOf(r, &r->getThread, take_generation, GetThreadProc, no_undo);
 }
 
+/* The MsgId of a stop: the mark and the generation of the get side it is
+ * for.  A reply queue of a fixed name is read by each get side in turn,
+ * and a stop left there must not end the next one. */
+static const char stopMark[8] = { 'G', 'E', 'T', 'S', 'T', 'O', 'P', 0 };
+
+static void stop_key(uint8_t *key, uint16_t generation)
+{
+    memset(key, 0, 24);
+    memcpy(key, stopMark, sizeof stopMark);
+    key[8] = (uint8_t)(generation & 0xFF);
+    key[9] = (uint8_t)(generation >> 8);
+}
+
+int EngStopIsMine(QMS *r, const MQMD *md)
+{
+    MQELOC *e = r ? MQELocFind(r) : nullptr;
+    if (!e || memcmp(md->MsgId, stopMark, sizeof stopMark))
+        return 1;                  /* a stop for whichever side reads it */
+    uint16_t generation = (uint16_t)(md->MsgId[8] | md->MsgId[9] << 8);
+    EngLockThreads();
+    int mine = generation == e->getGeneration;
+    EngUnlockThreads();
+    return mine;
+}
+
 /* The stop of the reply loop, put by the put thread to the reply queue
  * the get side reads (flags: TRF_GETSIDE for the queue of a get side of
- * an earlier put side). */
+ * an earlier put side), addressed to the get side that reads it now. */
 static int post_stop(QMS *r, uint32_t flags)
 {
-    void *area = CSGetMem(36, "MQCFH");
+    MQELOC *e = MQELocOf(r);
+    void *area = e ? CSGetMem(36, "MQCFH") : nullptr;
     if (!area)
         return MQRC_STORAGE_NOT_AVAILABLE;
     MQPP pp;
     MQLONG cc, rc;
     PCFInitArea(&pp, &area, 0, 36, 0, MYCMD_STOP_SVR_CODE, &cc, &rc);
+    uint8_t key[24];
+    EngLockThreads();
+    stop_key(key, e->getGeneration);
+    EngUnlockThreads();
     MQEPostFrame(nullptr, FM_STATE, 0, r, 0);
-    int result = PostThreadRequest(r, nullptr, TRF_REPLYQ | TRF_EXPIRY15 | flags, nullptr, nullptr, area, 36);
+    int result = PostThreadRequest(r, nullptr, TRF_REPLYQ | TRF_EXPIRY15 | flags, nullptr, key, area, 36);
     if (result)
         CSFreeMem(area);
     return result;

@@ -162,6 +162,21 @@ static void disconnect(MQIEntryTable *t, MQHCONN h)
         t->MQDISC(&h, &cc, &rc);
 }
 
+/* The reply queue the side reads is closed before its connection goes: a
+ * connection that a failed MQDISC leaves behind would hold it for input
+ * for good, and a reply queue of a fixed name would then refuse every
+ * later get side. */
+static void close_reply_queue(QMS *r, MQELOC *e, MQHCONN h, int client, int sides)
+{
+    int single = (MQEState(&r->putThread) & TS_SINGLE) != 0;
+    int side = (sides & MQE_GETSIDE) ? MQE_GETSIDE : single ? MQE_PUTSIDE : 0;
+    if (!e || !side || e->replyHobj == MQHO_UNUSABLE_HOBJ)
+        return;
+    MQLONG cc, rc;
+    MQCloseCachedHandle(h, client, &e->cache[side - 1], e->replyHobj, &cc, &rc);
+    e->replyHobj = MQHO_UNUSABLE_HOBJ;
+}
+
 void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
 {
     MQELOC *e = MQELocOf(r);
@@ -170,6 +185,7 @@ void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
         reply_queue_gone(e);
     MQHCONN h = std::atomic_ref<MQHCONN>(*slot).load();
     if (h != MQHC_UNUSABLE_HCONN) {
+        close_reply_queue(r, e, h, client, sides);
         disconnect(MQTableFor(client), h);
         store_hconn(slot, MQHC_UNUSABLE_HCONN);
     }

@@ -235,6 +235,8 @@ struct MQELOC {
     char replyQ[49];           /* dynamic reply queue */
     char getReplyQ[49];        /* the reply queue the get side reads (threads lock) */
     char refusal[300];         /* the last refusal of a put told (the put thread's) */
+    uint32_t staleStop;        /* the stale get side's stop this put side has put:
+                                  (put << 16 | get generation) (threads lock) */
     int32_t endAsked;          /* an end of the put side was asked, not yet met by a
                                   connection made since: the tries left to carry it
                                   out (threads lock) */
@@ -325,6 +327,9 @@ int EndGetThread(QMS *location);
  * it reads, by the put thread that runs (start: by one started for it
  * when none runs): 0, or the failure to queue the stop. */
 int EngStopStaleGetSide(QMS *location, int start);
+/* 1 when a stop read from the reply queue is for the get side that reads
+ * it now (or for whichever reads it), 0 when it was meant for another. */
+int EngStopIsMine(QMS *location, const MQMD *md);
 /* The put thread has ended while a get thread of it still runs: when an
  * end of the location was asked (its stop failed with the put side), the
  * get thread is told to stop through a put side made for it (a few times

@@ -289,18 +289,36 @@ static void failure_over(const char *qm, QMS *r)
     }
 }
 
+/* The mark of a stop put for the stale get side by this put side: the
+ * generations of both (never equal for a stale one).  Threads lock. */
+static uint32_t stop_mark(MQELOC *e)
+{
+    return (uint32_t)e->putGeneration << 16 | e->getGeneration;
+}
+
 /* The queue of a get side of an earlier put side, while one still runs
- * (a stop for it): 1 with its name, else 0 (it has ended, or a get side
- * of this put side runs, which the stop is not for). */
+ * and this put side has put no stop for it yet (one is asked at the
+ * connection and again by the refresh asked then: a second left on a
+ * reply queue of a fixed name is for the next get side to read): 1 with
+ * its name, else 0 (it has ended, or a get side of this put side runs,
+ * which the stop is not for). */
 static int stale_get_side(QMS *r, MQELOC *e, char *queue, size_t size)
 {
     EngLockThreads();
     int stale = (MQEState(&r->getThread) & TS_RUNNING) && e->putGeneration != e->getGeneration &&
-                e->getReplyQ[0];
+                e->getReplyQ[0] && e->staleStop != stop_mark(e);
     if (stale)
         EngCopy(queue, e->getReplyQ, size);
     EngUnlockThreads();
     return stale;
+}
+
+/* The stop is on the stale side's queue. */
+static void stop_put(MQELOC *e)
+{
+    EngLockThreads();
+    e->staleStop = stop_mark(e);
+    EngUnlockThreads();
 }
 
 /* The stop of a get side of an earlier put side: a failure is told to
@@ -328,6 +346,8 @@ static int stop_stale(QMS *threadLoc, ThreadRequest *rq, uint8_t *data, MQHCONN 
         t->MQPUT(h, q, &md, &pmo, (MQLONG)rq->dataLength, data, &cc, &rc);
         what = "Error putting to queue";
     }
+    if (cc != MQCC_FAILED)
+        stop_put(e);
     if (cc != MQCC_FAILED || !MQEEndsConnection(rc))
         return 0;
     EngMQErrorText(text, sizeof text, what, qm, queue, rc);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cs.h"
+#include "mq/mqown.h"
 #include "prfdata.h"
 
 namespace {
@@ -21,12 +22,14 @@ MQELOC *Engine(QMS *r)
 
 /* A command to the location's own reply queue (a PCF message of the
  * given code, padded to length). */
-void ToOwnReplyQueue(QMS *r, int32_t command, size_t length, uint8_t keyByte)
+void ToOwnReplyQueue(QMS *r, int32_t command, size_t length, uint8_t keyByte, const uint8_t *msgId = nullptr)
 {
     std::vector<uint8_t> msg = PcfCommand(command);
     msg.resize(length < msg.size() ? msg.size() : length, 'x');
     uint8_t key[24];
     memset(key, keyByte, sizeof key);
+    if (msgId)
+        memcpy(key, msgId, sizeof key);
     ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_REPLYQ, nullptr, key, Block(msg.data(), msg.size()),
                                 (uint32_t)msg.size()), 0);
 }
@@ -268,6 +271,49 @@ TEST_F(EngineTest, AGetSideConnectingWhileThePutSideEndsIsNotToldAndEnds)
     *go = true;
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) > 0; }));
     EXPECT_EQ(Main.Count(FM_PUT_ENDED, r), 1u);
+}
+
+/* A reply queue of a fixed name is read by each get side in turn.  A get
+ * side of an earlier put side (this one made again after its connection
+ * was lost) is told to stop once, however often it is asked (the main
+ * window at the connection, the refresh it asks then), and a stop meant
+ * for it that another put side left on the queue does not end the next
+ * get side, which reads on. */
+TEST_F(EngineTest, AStaleGetSideOfAFixedReplyQueueTakesTheOneStopMeantForIt)
+{
+    RecordAgent();
+    Mqsc("QM1", "DEFINE QLOCAL(APP.Q)\nDEFINE QLOCAL(APP.REPLY)");
+    QMS *r = Location("QM1");
+    strcpy(r->replyModel, "APP.REPLY");
+    strcpy(r->commandQueue, "APP.Q");
+    Connect(r);
+    MQELOC *e = Engine(r);
+    uint16_t stale = e->getGeneration;
+    Main.startGetThread = false;
+    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_SETUP) && EngGetSideStale(r); }));
+    /* the stale side holds the stop it reads until the put thread has
+       served all that was asked of it */
+    Agent.onCommand = [](const AgentCall &) { WaitFor([] { return Rec.Count("MQPUT", "APP.Q") == 1; }); };
+    ASSERT_EQ(EngStopStaleGetSide(r, 0), 0);
+    ASSERT_EQ(EngStopStaleGetSide(r, 0), 0);
+    std::vector<uint8_t> msg = PcfCommand(1);
+    ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(msg.data(), msg.size()),
+                                (uint32_t)msg.size()), 0);
+    ASSERT_TRUE(WaitFor([r] { return MQEState(&r->getThread) == 0 && Main.Count(FM_GET_ENDED, r) > 0; }));
+    EXPECT_EQ(Rec.Count("MQPUT", "APP.REPLY"), 1u);
+    Agent.onCommand = nullptr;
+    /* the put side's own get side on the same queue; a stop for the one
+       before, left there, is read and dropped */
+    ASSERT_EQ(StartGetThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->getThread) & TS_SETUP) != 0; }));
+    uint8_t leftOver[24] = { 'G', 'E', 'T', 'S', 'T', 'O', 'P', 0, (uint8_t)stale, (uint8_t)(stale >> 8) };
+    size_t before = Agent.Replies();
+    ToOwnReplyQueue(r, MYCMD_STOP_SVR, 36, 0, leftOver);
+    ToOwnReplyQueue(r, 1234, 36, 0x22);
+    ASSERT_TRUE(WaitFor([before] { return Agent.Replies() == before + 2; })) << "the get side ended at a stop not its own";
+    EXPECT_TRUE(MQEState(&r->getThread) & TS_SETUP);
 }
 
 TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)

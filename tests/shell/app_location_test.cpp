@@ -569,14 +569,6 @@ static std::vector<std::string> KeptQueues(QMS *r)
     return names;
 }
 
-static std::string LastError(QMS *r)
-{
-    LocLockStore();
-    std::string text = r->lastError ? r->lastError : "";
-    LocUnlockStore();
-    return text;
-}
-
 /* Every request of the location in flight has been put: its wait for
  * an answer counts from the put, so the clock moves only after it. */
 static bool AllPut(QMS *r)
@@ -773,14 +765,17 @@ static bool PairWorks(QMS *r)
            !EngGetSideStale(r) && !strcmp(e->getReplyQ, e->replyQ);
 }
 
+static std::string Described(QMS *r);
+
 /* Nothing in flight can move until the clock does: every request put
- * and answered or ended, no thread starting. */
+ * and answered or ended, no thread starting.  A loaded machine may take
+ * long to get there; what is judged after is read only once it has. */
 static void Settle(QMS *r)
 {
-    PumpUntil([r] {
+    EXPECT_TRUE(PumpUntil([r] {
         return !((MQEState(&r->putThread) | MQEState(&r->getThread)) & TS_STARTING) && AllPut(r);
-    });
-    AppSettled();
+    }, 120000)) << "not settled: " << Described(r);
+    EXPECT_TRUE(AppSettled(120000)) << "not settled: " << Described(r);
 }
 
 /* The location works again, and says so: the pair works, its list has
@@ -860,7 +855,7 @@ static int64_t StrikeAndRecover(QMS *r, int64_t t, const std::function<void()> &
  * fails once, or twice running, with a broken connection (2009), an
  * unexpected error (2195), or a full queue (2053; an empty one, 2033,
  * for a get), its reply queues made from a temporary and from a
- * permanent dynamic model: its requests are answered again within 150 s
+ * permanent dynamic model, or one local queue for every put side: its requests are answered again within 150 s
  * without the user, as the list's own re-asks and the location's
  * automatic connection bring them, and its row says what is wrong
  * meanwhile.  The faults strike a monitor message put to the location's
@@ -875,7 +870,8 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
 {
     AppMain();
     ASSERT_EQ(AppMqsc("RAVOLT.SWEEP", "DEFINE QLOCAL(SWEEP.ONE)\n"
-                                      "DEFINE QMODEL(SWEEP.PERMANENT) DEFTYPE(PERMDYN)\n"), 0);
+                                      "DEFINE QMODEL(SWEEP.PERMANENT) DEFTYPE(PERMDYN)\n"
+                                      "DEFINE QLOCAL(SWEEP.FIXED)\n"), 0);
     QMS *r = AppLocation("RAVOLT.SWEEP");
     ASSERT_NE(r, nullptr);
     r->autoRefresh = 0;
@@ -883,7 +879,7 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
     Prf.chstype = 99;
     static const char *const verbs[] = { "*", "MQCONNX", "MQOPEN", "MQINQ", "MQPUT", "MQGET", "MQCLOSE", "MQDISC" };
     int64_t t = CSGetCurrentTime();
-    for (const char *model : { "SYSTEM.DEFAULT.MODEL.QUEUE", "SWEEP.PERMANENT" }) {
+    for (const char *model : { "SYSTEM.DEFAULT.MODEL.QUEUE", "SWEEP.PERMANENT", "SWEEP.FIXED" }) {
         r->flags &= ~LF_AUTO;      /* the window's own timer connects it no more */
         EndPutThread(r, 0);
         ASSERT_TRUE(PumpUntil([r] { return !((r->putThread.state | r->getThread.state) & QMSTHREAD_RUNNING); }));
