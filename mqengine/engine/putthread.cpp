@@ -161,29 +161,73 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
     return ended != 0;
 }
 
+/* A request still queued as the thread ends, its block kept. */
+struct Queued {
+    ThreadRequest request;
+    void *block;
+};
+
+/* The requests left in the queue, their blocks kept, and the queue gone. */
+static void take_queued(CSITCQUEUE *queue, std::vector<Queued> *out)
+{
+    Queued q;
+    uint64_t block = 0;
+    while (CSQueueGet(queue, &q.request, sizeof q.request, &block, 0) == CSWAIT_DONE) {
+        q.block = (void *)(uintptr_t)block;
+        block = 0;
+        out->push_back(q);
+    }
+    CSQueueDelete(queue);
+}
+
+/* A request that came as the thread ended for being idle goes to a new
+ * put side, as one a moment later would have; told why when none takes
+ * it. */
+static void pass_on(QMS *r, Queued *q)
+{
+    EngLockThreads();
+    int rc = StartPutThread(r);
+    if (!rc)
+        rc = EngQueueToPutThread(r, &q->request, q->block);
+    EngUnlockThreads();
+    if (rc) {
+        CSFreeMemAndClear(&q->block);
+        EngNotSent(r, &q->request, 0);
+    }
+}
+
 /* The end: the request queue goes with the state, under the threads lock,
  * so that no request is queued to a thread that is gone.  The requests
  * still queued were never sent: each issuer is told so once the lock is
- * let go (a command's end may ask for more). */
-static void end_put_thread(QMS *r, MQELOC *e, int32_t reason)
+ * let go (a command's end may ask for more); those of a thread that ends
+ * for being idle go to a new one. */
+static void end_put_thread(QMS *r, MQELOC *e, int32_t reason, int idle)
 {
+    EngLockThreads();
     e->putGeneration++;
+    EngUnlockThreads();
     disconnect_put_side(r);
     if (MQEState(&r->putThread) & TS_SINGLE) {
         CSFreeMemAndClear(&e->replyBuffer);
         e->replySize = 0;
         MQESetState(&r->getThread, 0, 0xFFFF);
     }
-    std::vector<ThreadRequest> unsent;
+    std::vector<Queued> left;
     EngLockThreads();
     if (e->queueOpen)
-        EngDrainQueueTo(&e->requests, &unsent);
+        take_queued(&e->requests, &left);
     e->queueOpen = 0;
     e->endedWith = reason;
     MQESetState(&r->putThread, 0, 0xFFFF);
     EngUnlockThreads();
-    for (ThreadRequest &request : unsent)
-        EngNotSent(r, &request, reason);
+    for (Queued &q : left) {
+        if (idle) {
+            pass_on(r, &q);
+            continue;
+        }
+        CSFreeMemAndClear(&q.block);
+        EngNotSent(r, &q.request, reason);
+    }
     MQEPostFrame(nullptr, FM_PUT_ENDED, 0, r, 0);
 }
 
@@ -197,6 +241,7 @@ static void PutThreadProc(void *arg)
     connect_put_side(r);
     MQESetState(&r->putThread, 0, TS_STARTING);
     int32_t reason = 0;
+    int idle = 0;
     while (connected(r) || r->retryInterval > 0) {
         if (MQEProgramState() & PS_ENDING)
             break;
@@ -209,7 +254,7 @@ static void PutThreadProc(void *arg)
         if (got == CSWAIT_TIMEOUT) {
             if ((r->status & LS_UNAVAILABLE) || EngPutSideLost(r))
                 EngRemakePutSide(r);
-            else if (e->idleArmed)
+            else if ((idle = e->idleArmed) != 0)
                 break;
             continue;
         }
@@ -218,7 +263,7 @@ static void PutThreadProc(void *arg)
         if (run_request(r, &request, (void *)(uintptr_t)block, &reason))
             break;
     }
-    end_put_thread(r, e, reason);
+    end_put_thread(r, e, reason, idle);
 }
 
 /* The request queue of a new put thread, and its next generation. */

@@ -336,7 +336,13 @@ TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
 /* Put threads end and start one after another beside CPU-bound threads,
  * each taking its first locks and making MQ calls while the one before
  * may still be torn down; one refused its connection ends at once, maybe
- * before its starter has let it go.  The waits' bounds catch a hang. */
+ * before its starter has let it go.  The waits' bounds catch a hang.  The
+ * hang it was written for is the Windows build's: there a thread-local
+ * or a call_once on the put side's path goes through the threads
+ * library's emulated key, which could spin for good on the record of a
+ * thread that had just ended.  Natively thread-locals are the system's
+ * own, and the test shows only that starts and ends under load neither
+ * hang nor lose an end. */
 TEST_F(EngineTest, ThreadsStartedAndEndedUnderLoadNeverHang)
 {
     Mqsc("QM1", "DEFINE QLOCAL(APP.Q)");
@@ -387,6 +393,30 @@ TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
     std::vector<MQCall> gets = Rec.Of("MQGET");
     ASSERT_FALSE(gets.empty());
     EXPECT_EQ(gets[0].waitInterval, 300000 / 1000);    /* the rest of the interval, scaled */
+
+    /* a put that comes as the put thread ends for being idle (its
+       disconnection held until then) goes to a new put side, as one a
+       moment later does, rather than being told "Not connected" */
+    Main.startGetThread = false;
+    auto held = std::make_shared<std::atomic<uint32_t>>(0);
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    Rec.Hold("MQDISC", "", [held, go] {
+        if (!*held)
+            *held = CSGetThreadId();
+        return go->load();
+    });
+    ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([held] { return *held != 0; }));
+    ASSERT_EQ(*held, std::atomic_ref<uint32_t>(e->putThreadId).load());
+    ThreadRequest t = {};
+    strcpy(t.qmName, "QM1");
+    strcpy(t.queueName, "APP.Q");
+    t.count = 1;
+    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
+    *go = true;
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 1; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[0].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[0];
+    EXPECT_EQ(Depth("QM1", "APP.Q"), 1);
 }
 
 TEST_F(EngineTest, SingleModePollsTheReplyQueueAfterACommand)

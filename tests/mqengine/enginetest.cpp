@@ -314,13 +314,26 @@ static void MQENTRY RecCONNX(PMQCHAR name, PMQVOID options, PMQHCONN h, PMQLONG 
     Keep(c);
 }
 
+/* The queue manager a connection was made to. */
+static std::string ConnName(MQHCONN h)
+{
+    std::lock_guard<std::mutex> g(Rec.lock);
+    auto it = connNames.find(h);
+    return it == connNames.end() ? std::string() : it->second;
+}
+
 static void MQENTRY RecDISC(PMQHCONN h, PMQLONG cc, PMQLONG rc)
 {
     MQCall c;
     c.verb = "MQDISC";
     c.hconn = *h;
+    c.object = ConnName(*h);
+    MQLONG reason = Injected(c.verb, c.object, *h);
     Enter(c);
-    StandIn.MQDISC(h, cc, rc);
+    if (reason)
+        Fake(cc, rc, reason);
+    else
+        StandIn.MQDISC(h, cc, rc);
     c.cc = *cc;
     c.rc = *rc;
     Keep(c);
@@ -456,13 +469,6 @@ static void MQENTRY RecSET(MQHCONN h, MQHOBJ o, MQLONG count, PMQLONG selectors,
                            PMQLONG ints, MQLONG charLength, PMQCHAR chars, PMQLONG cc, PMQLONG rc)
 {
     Attributes("MQSET", StandIn.MQSET, h, o, count, selectors, intCount, ints, charLength, chars, cc, rc);
-}
-
-static std::string ConnName(MQHCONN h)
-{
-    std::lock_guard<std::mutex> g(Rec.lock);
-    auto it = connNames.find(h);
-    return it == connNames.end() ? std::string() : it->second;
 }
 
 /* MQCMIT and MQBACK: recorded under the connection's queue manager. */
