@@ -278,10 +278,16 @@ static int command_failed(QMS *threadLoc, ThreadRequest *rq, MQLONG rc, const ch
 
 /* A command put that goes again: the location can send, and the texts
  * of the puts of it that failed no longer hold: they are taken back
- * where they show. */
+ * where they show.  Also once the mark has gone meanwhile (a request
+ * queued clears it): the refusal told still shows. */
 static void failure_over(const char *qm, QMS *r)
 {
     static const char *const failed[] = { "Error opening queue", "Error putting to queue" };
+    MQELOC *e = MQELocOf(r);
+    if (!(r->status & LS_CANTSEND) && (!e || !e->refusal[0]))
+        return;
+    if (e)
+        e->refusal[0] = 0;
     for (const char *what : failed) {
         char text[200];
         EngFormat(text, sizeof text, "%s '%s/", what, qm);
@@ -397,8 +403,7 @@ static int put_command(QMS *threadLoc, ThreadRequest *rq, uint8_t *data)
     }
     if (rq->flags & TRF_IFCMD)
         CmdRequestPut(rq->key, e->replyQueues, CmdPatience(r));
-    if (r->status & LS_CANTSEND)
-        failure_over(qm, r);
+    failure_over(qm, r);
     EngSetStatus(r, 0, LS_CANTSEND);
     return 0;
 }

@@ -539,9 +539,18 @@ TEST_F(EngineTest, CommandPutFailures)
     ASSERT_TRUE(WaitFor([&told] { return told("NO.SUCH.OTHER") == 1; }));
     EXPECT_EQ(told("NO.SUCH.QUEUE"), 1);
 
-    /* a good put clears it, and the refusal after it is told again */
+    /* a good put clears it, and takes the refusal back where it shows,
+       also when the mark went meanwhile (a request queued, a put of the
+       user's); the refusal after it is told again */
+    LocSetStatus(r, 0, LS_CANTSEND, 0);
     post("APP.Q");
-    ASSERT_TRUE(WaitFor([r] { return !(r->status & LS_CANTSEND); }));
+    auto takenBack = [r] {
+        std::lock_guard<std::mutex> g(Main.lock);
+        return std::count_if(Main.errors.begin(), Main.errors.end(), [r](const PortError &e) {
+            return e.location == r && e.flags == 8 && e.text == "Error opening queue 'QM1/";
+        });
+    };
+    ASSERT_TRUE(WaitFor([&takenBack] { return takenBack() == 1; }));
     post("NO.SUCH.OTHER");
     ASSERT_TRUE(WaitFor([&told] { return told("NO.SUCH.OTHER") == 2; }));
     strcpy(r->commandQueue, "APP.Q");
