@@ -29,6 +29,7 @@ void MQEConnectionLost(QMS *r, int32_t reason)
     EngTrimName(qm, r->qmName, 48);
     EngFormat(text, sizeof text, "Connection to '%s' lost RC(%ld) %s", qm, (long)reason, MQReasonText(reason));
     SetLocationErrorText(r, text);
+    MQEOpError(nullptr, r, 4, text);       /* the panels say it too */
     EngSetStatus(r, LS_UNAVAILABLE, 0);
     /* still set up, no longer connected: the mark the next user of the
        put side looks for */
