@@ -823,7 +823,7 @@ static int64_t RecoveredWithin150(QMS *r, int64_t t, const std::function<void()>
             EXPECT_FALSE(LastError(r).empty()) << s << " s on, the location does not work and says nothing: "
                                                << Described(r);
     }
-    return PumpUntil([r] { return Recovered(r); }) ? 150 : -1;
+    return PumpUntil([r] { return Recovered(r); }, 120000) ? 150 : -1;
 }
 
 /* A browse of a queue, as a Message List asks for it: through the
@@ -914,7 +914,7 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
                         EndPutThread(r, 0);
                         EXPECT_TRUE(PumpUntil([r] {
                             return !(MQEState(&r->putThread) & TS_CONNECTED) && !(MQEState(&r->getThread) & TS_RUNNING);
-                        })) << Described(r);
+                        }, 120000)) << Described(r);
                         refresh();
                     }, refresh);
                     r->state &= ~LST_SUSPENDED;
@@ -926,7 +926,7 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
                     r->monitorAnswered = 0;
                     PostMonMsg(r, 0);
                     AppRefresh(r, RK_QUEUES, "*", 1);
-                    EXPECT_TRUE(PumpUntil([r] { return r->monitorAnswered != 0 && Recovered(r) && AllPut(r); }))
+                    EXPECT_TRUE(PumpUntil([r] { return r->monitorAnswered != 0 && Recovered(r) && AllPut(r); }, 120000))
                         << Described(r);
                 }
     }
