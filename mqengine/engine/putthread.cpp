@@ -36,6 +36,16 @@ static int connected(QMS *r)
     return (MQEState(&r->putThread) & TS_CONNECTED) != 0;
 }
 
+/* Connected, or set up with its connection marked lost (MQ ended it under
+ * a message operation): a side that is made again when it is next used,
+ * or told to (TRK_RECONNECT), and so waits for requests as a connected
+ * one does.  Ended instead as it came back from a request, it drained a
+ * reconnect asked meanwhile, and the location was left unconnected. */
+static int serving(QMS *r)
+{
+    return connected(r) || EngPutSideLost(r);
+}
+
 int EngRemakePutSide(QMS *r)
 {
     MQELockConnection(r, MQE_PUTSIDE);
@@ -65,13 +75,13 @@ static uint32_t poll_replies(QMS *r, MQELOC *e)
 static uint32_t next_timeout(QMS *r, MQELOC *e)
 {
     e->idleArmed = 0;
-    if (!connected(r)) {
+    if (!serving(r)) {
         if (r->retryInterval <= 0 || (r->state & LST2_AUTHFAILED))
             return 0;
         MQESetState(&r->putThread, TS_RETRYING, 0);
         return (uint32_t)r->retryInterval * 1000;
     }
-    if (e->pollsPending > 0 && (MQEState(&r->putThread) & TS_SINGLE))
+    if (e->pollsPending > 0 && (MQEState(&r->putThread) & TS_SINGLE) && connected(r))
         return poll_replies(r, e);
     if (r->disconnectInterval > 0 && !(r->flags & LF_AUTO)) {
         e->idleArmed = 1;
@@ -242,7 +252,7 @@ static void PutThreadProc(void *arg)
     MQESetState(&r->putThread, 0, TS_STARTING);
     int32_t reason = 0;
     int idle = 0;
-    while (connected(r) || r->retryInterval > 0) {
+    while (serving(r) || r->retryInterval > 0) {
         if (MQEProgramState() & PS_ENDING)
             break;
         uint32_t timeout = next_timeout(r, e);

@@ -132,10 +132,29 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
        it has gone on to its next request, the stop's put */
     EXPECT_EQ(std::string(e->userIdentifier, 12), std::string(puts[0].md.UserIdentifier, 12));
     /* a connection MQ ended under it, nothing asked since, is made again
-       when the put side is started (the timer's automatic connection) */
+       when the put side is started (the timer's automatic connection),
+       also when it was marked lost as the thread came back from a request
+       (its last call held until then) */
     Main.startGetThread = false;
+    auto marked = std::make_shared<std::atomic<bool>>(false), reached = std::make_shared<std::atomic<bool>>(false);
+    Rec.Hold("MQCLOSE", "APP.Q", [marked, reached] { *reached = true; return marked->load(); });
+    ThreadRequest put = {};
+    strcpy(put.qmName, "QM1");
+    strcpy(put.queueName, "APP.Q");
+    put.count = 1;
+    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &put, nullptr, Block("one", 3), 3), 0);
+    ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    /* then back to its wait for the next request; had it ended instead,
+       its disconnection is held until the put side was started */
+    auto started = std::make_shared<std::atomic<bool>>(false), ending = std::make_shared<std::atomic<bool>>(false);
+    Rec.Hold("MQDISC", "", [started, ending] { *ending = true; return started->load(); });
+    uint32_t putThread = std::atomic_ref<uint32_t>(e->putThreadId).load();
+    size_t waits = Clock.WaitsOf(putThread).size();
+    *marked = true;
+    ASSERT_TRUE(WaitFor([ending, putThread, waits] { return *ending || Clock.WaitsOf(putThread).size() > waits; }));
     ASSERT_EQ(StartPutThread(r), 0);
+    *started = true;
     ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_CONNECTED) != 0; }));
     EXPECT_EQ(Rec.Count("MQCONNX"), 3u);
 }

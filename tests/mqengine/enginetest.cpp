@@ -375,8 +375,12 @@ static void MQENTRY RecCLOSE(MQHCONN h, PMQHOBJ o, MQLONG options, PMQLONG cc, P
     c.hobj = *o;
     c.object = ObjectOf(h, *o);
     c.options = options;
+    MQLONG reason = Injected(c.verb, c.object, h);
     Enter(c);
-    StandIn.MQCLOSE(h, o, options, cc, rc);
+    if (reason)
+        Fake(cc, rc, reason);
+    else
+        StandIn.MQCLOSE(h, o, options, cc, rc);
     c.cc = *cc;
     c.rc = *rc;
     Keep(c);
