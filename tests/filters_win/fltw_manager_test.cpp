@@ -6,6 +6,7 @@
 #include "fltwtest.h"
 #include "dd.h"
 #include "prfdata.h"
+#include "harness/scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -246,7 +247,7 @@ TEST_F(Manager, SelectingByName)
 
 TEST_F(Manager, ExportShared)
 {
-    std::string file = (std::filesystem::temp_directory_path() / "ravolt-fm-export.txt").string();
+    std::string file = ScratchPath("fm-export.txt");
     snprintf(Prf.sffile, sizeof Prf.sffile, "%s", file.c_str());
     FltOpenDialog(nullptr);
     EXPECT_TRUE(IsWindowEnabled(Find(FLTC_EXPORT)));
