@@ -148,6 +148,9 @@ void StandinHome(void)
         return;
     home = ScratchFolder("dialogs");
     EXPECT_FALSE(home.empty());
+    /* at the end the stand-in closes its files before the folder goes
+       (handlers run last registered first) */
+    atexit([] { MQSimShutdown(); });
 #ifdef _WIN32
     _putenv_s("RAVOLT_MQSIM_HOME", home.c_str());
 #else
