@@ -38,6 +38,8 @@ struct Life : Windows {
                     Close(d);
             Forget(&qm.q);
         }
+        Settle();
+        engine.calls.clear();
         blocks = Blocks();
     }
 };
