@@ -40,7 +40,8 @@ function(ravolt_add_test)
     endif()
     target_link_libraries(${T_NAME} PRIVATE ravolt_crashexit)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest gmock gtest_main)
+  # every program's scratch folders (tests/harness/scratch.h)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ravolt_scratch gtest gmock gtest_main)
   # GoogleTest's header (and the system's), parsed once per configuration
   # for every test program
   if(NOT TARGET ravolt_test_pch)

@@ -2,6 +2,7 @@
  * files and the cached names. */
 #include "cs.h"
 #include "cssys.h"
+#include "harness/scratch.h"
 
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -136,9 +137,7 @@ TEST(Command, InterpreterLinesAndFailures)
         CSFreeMemAndClear(&err);
     }
 
-    fs::path dir = fs::temp_directory_path() / "ravolt_cmd_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = ScratchFolder("cmd");
     fs::path out = dir / "out.txt";
     std::string line = "cmd /c echo hello> \"" + out.string() + "\"";
     std::string buf = line;
@@ -158,7 +157,7 @@ TEST(Command, InterpreterLinesAndFailures)
     EXPECT_EQ(CSWaitEvent(&proc, 20000), CSWAIT_DONE);
     CSCloseHandle(&proc);
     EXPECT_EQ(ReadAll(dir / "two.txt").substr(0, 5), "again");
-    fs::remove_all(dir);
+    ScratchRemove(dir.string());
 }
 
 TEST(Host, WineDetection)
@@ -242,7 +241,7 @@ TEST(Host, PathHelpers)
 
 TEST(Host, FileLoadEndsWithNul)
 {
-    fs::path p = fs::temp_directory_path() / "ravolt_fileload.bin";
+    fs::path p = ScratchPath("fileload.bin");
     {
         std::ofstream o(p, std::ios::binary);
         o.write("ab\0cd", 5);

@@ -1,6 +1,7 @@
 /* Trace line format and indentation, the trap record, and dumps. */
 #include "cs.h"
 #include "cssys.h"
+#include "harness/scratch.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -17,12 +18,10 @@
 
 namespace fs = std::filesystem;
 
+/* A new folder of the test's own. */
 static fs::path TestFolder(const char *name)
 {
-    fs::path p = fs::temp_directory_path() / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
+    return ScratchFolder(name);
 }
 
 /* The shorter of a folder's absolute name and its name from here: the
@@ -73,7 +72,7 @@ static int BlanksAfterPrefix(const std::string &line)
 
 TEST(Trace, LinesIndentationAndThreads)
 {
-    fs::path dir = TestFolder("ravolt_trace_test");
+    fs::path dir = TestFolder("trace");
     EXPECT_EQ(CSSetTraceDir(std::string(148, 'd').c_str()), 0);  /* 149 with its separator */
     EXPECT_EQ(CSSetTraceDir(std::string(149, 'd').c_str()), 1);  /* too long: the last kept */
     std::string d = ShortName(dir);
@@ -139,7 +138,7 @@ TEST(Trace, LinesIndentationAndThreads)
     EXPECT_LE(firstShared, 19u);
     for (size_t i = firstShared > 0 ? firstShared : 1; i < blanks.size(); i++)
         EXPECT_EQ(blanks[i], blanks[i - 1] + 1) << "thread " << i;
-    fs::remove_all(dir);
+    ScratchRemove(dir.string());
 }
 
 TEST(Trace, WindowMessageNames)
@@ -218,7 +217,7 @@ static LONG CALLBACK ResumeTestExceptions(EXCEPTION_POINTERS *info)
 
 TEST(Dump, WrittenAndNamed)
 {
-    fs::path dir = TestFolder("ravolt_dump_test");
+    fs::path dir = TestFolder("dump");
     std::string d = dir.string();
     char name[600] = {0};
     ASSERT_EQ(CSWriteDump(d.c_str(), nullptr, 0, name, sizeof name), 0);
@@ -249,7 +248,7 @@ TEST(Dump, WrittenAndNamed)
     EXPECT_EQ(Dumps(dir).size(), 0u);
     RemoveVectoredExceptionHandler(resume);
     CSInstallExceptionHandler(d.c_str(), 0);
-    fs::remove_all(dir);
+    ScratchRemove(dir.string());
 }
 #else
 TEST(Dump, NotAvailableNatively)

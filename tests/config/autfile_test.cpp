@@ -13,11 +13,14 @@
 namespace {
 
 /* As at start-up: the configuration's locations exist before the
- * authorities file is read (this test runs first, on the store as the
- * program starts it).  An error in the top section must not leave them
+ * authorities file is read (on the store as the program starts it: empty,
+ * no file read yet).  An error in the top section must not leave them
  * with every right. */
 TEST(AutStartUp, AnErrorInTheTopSectionGrantsNothing)
 {
+    cfgtest::ClearLocations();
+    AutReset();
+    LocGlobals.defaultAuthMask = 0;
     QMS t;
     InitLocationDefaults(&t);
     strcpy(t.qmName, "START");

@@ -9,13 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "harness/scratch.h"
 #include "locstore.h"
 
 namespace cfgtest {
 
+/* An empty folder NAME in a scratch folder of the process's own. */
 inline std::string TempDir(const char *name)
 {
-    auto dir = std::filesystem::temp_directory_path() / "ravolt-config-tests" / name;
+    std::filesystem::path dir = ScratchPath(name);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);

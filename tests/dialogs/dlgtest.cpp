@@ -1,20 +1,14 @@
 /* Test helpers of the dialogs library: the hook recorder and dialogs on
  * real definitions. */
 #include "dlgtest.h"
+#include "harness/scratch.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "mqsim.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace dlgtest {
 
@@ -152,9 +146,11 @@ void StandinHome(void)
     static std::string home;
     if (!home.empty())
         return;
-    home = (std::filesystem::temp_directory_path() / ("ravolt-dialogs-" + std::to_string(getpid()))).string();
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    home = ScratchFolder("dialogs");
+    EXPECT_FALSE(home.empty());
+    /* at the end the stand-in closes its files before the folder goes
+       (handlers run last registered first) */
+    atexit([] { MQSimShutdown(); });
 #ifdef _WIN32
     _putenv_s("RAVOLT_MQSIM_HOME", home.c_str());
 #else

@@ -2,6 +2,7 @@
  * for through the MQI on the command queue, and their replies turned
  * into list rows and field values. */
 #include "dlgtest.h"
+#include "harness/scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,7 @@ TEST_F(Standin, QueueListRowsEqualTheDefinedQueues)
 
 TEST_F(Standin, NameFiltersOfTheAuthoritiesFile)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "ravolt-dialogs.aut").string();
+    std::string path = ScratchPath("dialogs.aut");
     {
         std::ofstream f(path);
         f << "all queue_mask = { APP.*, !APP.TWO, S* } queue_list = *.*\n";

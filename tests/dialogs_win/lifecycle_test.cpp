@@ -19,7 +19,30 @@ using namespace dlgtest;
 
 namespace {
 
-struct Life : Windows {};
+struct Life : Windows {
+    void SetUp() override
+    {
+        Windows::SetUp();
+        /* what the program keeps for every later dialog once the first of
+           each kind has opened (the location records' slab among it) is
+           taken before the blocks are counted */
+        static bool opened;
+        if (opened)
+            return;
+        opened = true;
+        {
+            Location qm("QMFIRST");
+            for (PCFCommandDef *def : { &PCFQueueManagerDef, &PCFQueueDef, &PCFQueueListDef, &PCFMessageListDef,
+                                        &PCFMessageDef })
+                if (DialogWords *d = Open(def, &qm.q))
+                    Close(d);
+            Forget(&qm.q);
+        }
+        Settle();
+        engine.calls.clear();
+        blocks = Blocks();
+    }
+};
 
 std::string Text(HWND w)
 {

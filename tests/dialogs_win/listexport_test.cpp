@@ -6,6 +6,7 @@
  * "Timestamp" box of "Auto Refresh Rate" starting each row with the date
  * and time; a column filter's counts following a refresh; Escape. */
 #include "listwin.h"
+#include "harness/scratch.h"
 
 #include <commctrl.h>
 
@@ -36,9 +37,7 @@ struct ListExport : QueueLists {
                     "DEFINE QLOCAL(EXP.DELTA) DESCR('kept') REPLACE\n"
                     "DEFINE QLOCAL(EXP.ECHO) DESCR('kept') REPLACE\n"
                     "DEFINE QLOCAL(OTHER.ONE) DESCR('kept') REPLACE\n");
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        path = std::string(temp) + "ravolt_listexport_" + std::to_string(GetCurrentProcessId()) + ".csv";
+        path = ScratchPath("listexport.csv");
         remove(path.c_str());
     }
     void TearDown() override

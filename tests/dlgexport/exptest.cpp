@@ -1,5 +1,6 @@
 /* Helpers of the export tests. */
 #include "exptest.h"
+#include "harness/scratch.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,12 +10,6 @@
 #include "filters.h"
 #include "pcflists.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace exptest {
 
@@ -156,10 +151,8 @@ std::vector<std::string> Lines(const std::string &text)
 
 std::string TempPath(const std::string &name)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("ravolt-export-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const std::string dir = ScratchFolder("export");
+    return (std::filesystem::path(dir) / name).string();
 }
 
 Attrs ReplyAttrs(const std::string &reply)

@@ -4,12 +4,12 @@
  * queue checked through the MQI while it owns the queue manager. */
 #include "e2e.h"
 #include "mqsim.h"
+#include "harness/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 static std::string ExeDir(void)
 {
@@ -31,10 +31,8 @@ static bool BoxSaid(const char *text)
 
 TEST(Harness, DrivesAProgramThatOwnsItsQueueManager)
 {
-    char tmp[MAX_PATH];
-    GetTempPathA(sizeof tmp, tmp);
-    std::string home = std::string(tmp) + "ravolt-e2e.harness-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(home.c_str(), nullptr);
+    std::string home = ScratchFolder("e2e.harness");
+    ASSERT_FALSE(home.empty());
     SetEnvironmentVariableA("RAVOLT_MQSIM_HOME", home.c_str());
     _putenv_s("RAVOLT_MQSIM_HOME", home.c_str());
     char out[4096];
@@ -80,8 +78,7 @@ TEST(Harness, DrivesAProgramThatOwnsItsQueueManager)
     ASSERT_EQ(E2EQueue("E2ETQ", "T.Q", &after), 0);
     EXPECT_EQ(E2ESameMessages(q, after), "");
     MQSimShutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    ScratchRemove(home);
 }
 
 /* A status that changes between the harness's two questions (its length,

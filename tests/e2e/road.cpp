@@ -41,11 +41,14 @@ static bool Prepare(Road *r)
 {
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
-    /* process ids come round again in a Wine prefix: the time as well */
-    r->home = std::string(tmp) + "ravolt-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-              std::to_string(GetTickCount64());
+    /* a folder made now: process ids come round again in a Wine prefix,
+       and a folder already there is another run's */
+    unsigned n = 0;
+    do
+        r->home = std::string(tmp) + "ravolt-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount64()) + "-" + std::to_string(n++);
+    while (!CreateDirectoryA(r->home.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     r->config = r->home + "\\config.road";          /* a dot in the path */
-    CreateDirectoryA(r->home.c_str(), nullptr);
     CreateDirectoryA(r->config.c_str(), nullptr);
     /* the configuration names the road's location, with the reply queue
        model a location added by hand gets, a z/OS one (administered with

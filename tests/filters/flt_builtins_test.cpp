@@ -5,6 +5,7 @@
  * evaluation that allocates nothing once its variables exist. */
 #include "flttest.h"
 #include "fltint.h"
+#include "harness/scratch.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -336,13 +337,12 @@ struct Files : Builtins {
     void SetUp() override
     {
         Builtins::SetUp();
-        dir = (std::filesystem::temp_directory_path() / ("ravolt-filters-" + std::to_string(rand()))).string();
-        std::filesystem::create_directories(dir);
+        dir = ScratchFolder("filters");
     }
     void TearDown() override
     {
         Builtins::TearDown();
-        std::filesystem::remove_all(dir);
+        ScratchRemove(dir);
     }
     std::string Path(const char *name) { return (std::filesystem::path(dir) / name).generic_string(); }
     std::string Read(const char *name)

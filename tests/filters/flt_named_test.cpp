@@ -96,7 +96,7 @@ struct Export : Named_ {
     void SetUp() override
     {
         memcpy(saved, Prf.sffile, sizeof saved);
-        file = (std::filesystem::temp_directory_path() / "ravolt-shared-filters.txt").string();
+        file = ScratchPath("shared-filters.txt");
         snprintf(Prf.sffile, sizeof Prf.sffile, "%s", file.c_str());
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "fltwtest.h"
 #include "dd.h"
 #include "prfdata.h"
+#include "harness/scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,10 @@ struct Manager : ::testing::Test {
     {
         Asked = Questions();
         memset(Prf.dialogs[DLG_FILTERS], 0, sizeof Prf.dialogs[DLG_FILTERS]);
+        Filters();
+    }
+    static void Filters(void)
+    {
         Named("DEEP", "curdepth > 100", true, true);
         Named("LOCALS", "type = local", true, false);
         Named("DEEP", "curdepth > 5000", false, false);
@@ -74,6 +79,14 @@ struct Manager : ::testing::Test {
 
 TEST_F(Manager, ListsLocalAndSharedFiltersSideBySide)
 {
+    /* the filter last shown, which an opening selects again, is gone */
+    Named("GONE", "curdepth > 1", true, false);
+    FltOpenDialog(nullptr);
+    Select("GONE");
+    FltCloseDialog();
+    Pump();
+    flttest::ClearNamed();
+    Filters();
     FltOpenDialog(nullptr);
     ASSERT_NE(FltManagerWindow(), nullptr);
     EXPECT_EQ(WindowText(FltManagerWindow()), "Filter Manager");
@@ -246,7 +259,7 @@ TEST_F(Manager, SelectingByName)
 
 TEST_F(Manager, ExportShared)
 {
-    std::string file = (std::filesystem::temp_directory_path() / "ravolt-fm-export.txt").string();
+    std::string file = ScratchPath("fm-export.txt");
     snprintf(Prf.sffile, sizeof Prf.sffile, "%s", file.c_str());
     FltOpenDialog(nullptr);
     EXPECT_TRUE(IsWindowEnabled(Find(FLTC_EXPORT)));

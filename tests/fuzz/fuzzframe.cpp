@@ -5,6 +5,7 @@
  * the program writes its seeds into that folder and ends, which is how
  * scripts/fuzz gives the coverage-guided fuzzer its first corpus. */
 #include "fuzz.h"
+#include "harness/scratch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <strings.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -101,16 +101,7 @@ void FuzzFail(const char *what, const std::string &detail)
 
 const std::string &FuzzScratch(void)
 {
-    static std::string dir;
-    if (dir.empty()) {
-        fs::path p = fs::temp_directory_path() / ("ravolt-fuzz-" + std::to_string((long)getpid()));
-        fs::create_directories(p);
-        dir = p.string();
-        atexit([] {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        });
-    }
+    static const std::string dir = ScratchFolder("fuzz");
     return dir;
 }
 

@@ -1,10 +1,14 @@
 /* The test runs themselves: a missing sample ends a test at once with its
- * path, and a Windows test program that crashes ends at once with its
+ * path, scratch folders are only ever their maker's, and a Windows test program that crashes ends at once with its
  * backtrace, without a debugger or a dialog. */
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "harness/scratch.h"
 #include "sampletest.h"
 
 #ifdef _WIN32
@@ -24,6 +28,39 @@ TEST(Samples, AMissingSampleEndsTheTestNamingItsPath)
     }
     /* a folder that is there is taken as it is */
     EXPECT_EQ(samples::In(".", "."), "./.");
+}
+
+/* A folder already there under the next name (another process's, or
+ * one an earlier run left) is passed over and kept whole, and only a
+ * folder made here is removed. */
+TEST(Scratch, AFolderIsOnlyEverItsMakers)
+{
+    namespace fs = std::filesystem;
+    std::string under = ScratchFolder("under");
+    ASSERT_FALSE(under.empty());
+    std::string first = ScratchFolder("probe", under);
+    ASSERT_TRUE(fs::is_directory(first));
+    size_t dash = first.find_last_of('-');
+    std::string stem = first.substr(0, dash + 1);
+    unsigned n = (unsigned)std::stoul(first.substr(dash + 1));
+    std::vector<std::string> others;
+    for (unsigned i = 1; i <= 3; i++) {
+        others.push_back(stem + std::to_string(n + i));
+        fs::create_directory(others.back());
+        std::ofstream(others.back() + "/theirs") << "kept";
+    }
+    std::string next = ScratchFolder("probe", under);
+    EXPECT_EQ(next, stem + std::to_string(n + 4));
+    EXPECT_TRUE(fs::is_directory(next));
+    EXPECT_TRUE(fs::is_empty(next));
+    for (const std::string &other : others) {
+        ScratchRemove(other);
+        EXPECT_TRUE(fs::exists(other + "/theirs")) << other;
+    }
+    ScratchRemove(next);
+    EXPECT_FALSE(fs::exists(next));
+    ScratchRemove(under);
+    EXPECT_FALSE(fs::exists(under));
 }
 
 #ifdef _WIN32

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cfgfile.h"
+#include "harness/scratch.h"
 #include "sampletest.h"
 #include "cs.h"
 #include "dialogs.h"
@@ -61,9 +62,10 @@ inline void WriteText(const std::string &path, const std::string &t)
     f << t;
 }
 
+/* An empty folder NAME in a scratch folder of the process's own. */
 inline std::string TempDir(const char *name)
 {
-    auto dir = std::filesystem::temp_directory_path() / "ravolt-locations-tests" / name;
+    std::filesystem::path dir = ScratchPath(name);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);

@@ -4,14 +4,12 @@
  * the long run), and nothing is left allocated afterwards. */
 #include "ufparsefuzz.h"
 #include "csmem.h"
-#include <chrono>
+#include "harness/scratch.h"
 #include <gtest/gtest.h>
 
 static std::string FuzzDir(const char *name)
 {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("ravolt_uffuzz_") + name + "_" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))).string();
+    return ScratchFolder((std::string("uffuzz-") + name).c_str());
 }
 
 TEST(UserFormatFuzz, FixturesLoadCleanly)

@@ -7,8 +7,8 @@
 #include "userfmt.h"
 #include "ufint.h"
 #include "cshost.h"
+#include "harness/scratch.h"
 #include <gtest/gtest.h>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,11 +44,7 @@ struct UFFiles {
 
     void Start()
     {
-        static int serial;
-        dir = (std::filesystem::temp_directory_path() /
-               ("ravolt_uf_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                "_" + std::to_string(++serial))).string();
-        std::filesystem::create_directories(dir);
+        dir = ScratchFolder("uf");
         UFSetErrorReporter(UFRecordError, &errors);
         Prefs();
     }
@@ -59,8 +55,7 @@ struct UFFiles {
         UFSetReformatWalk(nullptr, nullptr);
         UFPREFS p = {};
         UFSetPreferences(&p);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        ScratchRemove(dir);
     }
     void Prefs()
     {

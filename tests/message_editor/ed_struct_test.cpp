@@ -14,6 +14,11 @@ struct EdStruct : EdFixture {
     {
         EdFixture::SetUp();
         d.viewWords[0] = 3 | VW_FORMATTED | VW_SHOW_MD;
+        /* the rows' structures are laid out when the editor first looks
+           at the cursor's structure, before any command names a row */
+        StructContext c;
+        StructLocate(&c, &d);
+        StructFreeContext(&c);
     }
     /* the cursor on the value of the first line holding the text */
     int32_t Goto(const char *piece, int column = 0)

@@ -2,12 +2,12 @@
  * table (natively the linked core, under Wine the stand-in DLL), the
  * scaled clock, the main window's part and the set-up of each test. */
 #include "enginetest.h"
+#include "harness/scratch.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -20,8 +20,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 Recorder Rec;
@@ -924,19 +922,8 @@ void EngineTest::SetUp()
     MQESetPort(&testPort);
     MQEResetHooks();
     WireLibraries();             /* the program's loads, dumps, editor and exports */
-    static std::atomic<int> n;
-    std::filesystem::path base = std::filesystem::temp_directory_path() /
-        ("ravolt-engine-" + std::to_string((long)
-#ifdef _WIN32
-        GetCurrentProcessId()
-#else
-        getpid()
-#endif
-        ) + "-" + std::to_string(n++));
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    std::filesystem::create_directories(base, ec);
-    home = base.string();
+    home = ScratchFolder("engine");
+    ASSERT_FALSE(home.empty());
     SetEnv("RAVOLT_MQSIM_HOME", home.c_str());
 }
 
@@ -978,8 +965,7 @@ void EngineTest::TearDown()
     shutdownSim();
     MQESetPort(nullptr);
     MQEResetHooks();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    ScratchRemove(home);
 }
 
 std::string EngineTest::Mqsc(const char *qmgr, const char *text, bool ok)

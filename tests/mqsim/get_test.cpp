@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -247,8 +246,7 @@ TEST(SimGetRace, WaitEndingAsItsQueueIsDeletedReports2052)
         MQDISC(&reader, &cc, &rc);
     }
     MQSimShutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    ScratchRemove(home);
 }
 
 TEST_F(SimGet, Truncation)

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <string>
 
-/* Makes a new home folder, points RAVOLT_MQSIM_HOME at it and returns it. */
+#include "harness/scratch.h"
+
+/* Makes a new home folder, points RAVOLT_MQSIM_HOME at it and returns it
+ * (ScratchRemove removes it; else it goes when the process ends). */
 std::string SimTestHome(void);
 void SimTestSetEnv(const char *name, const char *value);
 /* The text in a fixed field, blank-padded (cut to the field). */

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -163,8 +162,7 @@ void Sim::TearDown()
 {
     MQSimFault((PMQCHAR) "*", 0, 0, 0);
     MQSimShutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    ScratchRemove(home);
 }
 
 std::string Sim::Mqsc(const char *qmgr, const char *text, bool ok)

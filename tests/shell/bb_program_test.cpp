@@ -7,6 +7,7 @@
  * line when it runs without a user interface).  Every wait
  * has a hard limit; a test ends only the process it started. */
 #include <gtest/gtest.h>
+#include "harness/scratch.h"
 
 #include <windows.h>
 
@@ -40,16 +41,10 @@ static bool Exists(const std::string &path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-/* A fresh configuration folder "...\ravolt.bb.N" holding text as RAVOLT.CFG. */
+/* A fresh configuration folder "...\ravolt-bb.cfg-PID-N" holding text as RAVOLT.CFG. */
 static std::string ConfigDir(const std::string &text)
 {
-    static int n;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string dir;
-    do      /* a folder made now: Wine hands out process ids again */
-        dir = std::string(temp) + "ravolt.bb." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++n);
-    while (!CreateDirectoryA(dir.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+    std::string dir = ScratchFolder("bb.cfg");
     std::ofstream(dir + "\\RAVOLT.CFG", std::ios::binary) << text;
     return dir;
 }

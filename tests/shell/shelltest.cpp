@@ -1,6 +1,7 @@
 /* Helpers of the shell's window tests: the program's own loop filters
  * serve every pumped message. */
 #include "shelltest.h"
+#include "harness/scratch.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,18 +36,9 @@ bool PumpUntil(const std::function<bool()> &done, int ms)
 
 std::string ScratchDir(void)
 {
-    /* always a folder made now: Wine hands out process ids again, and a
-     * folder an earlier run left (its queue managers and configuration)
-     * would be taken for this run's */
-    static std::atomic<int> n;
-    char tmp[MAX_PATH];
-    GetTempPathA(sizeof tmp, tmp);
-    for (;;) {
-        std::string dir = std::string(tmp) + "ravolt-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(n++) + "\\";
-        if (CreateDirectoryA(dir.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS)
-            return dir;
-    }
+    /* always a folder made now: a folder an earlier run left (its queue
+     * managers and configuration) would be taken for this run's */
+    return ScratchFolder("shell") + "\\";
 }
 
 std::string WriteScratch(const std::string &name, const std::string &bytes)

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "walk.h"
+#include "harness/scratch.h"
 #include "cmddlg.h"
 #include "cstext.h"
 #include "consolewnd.h"
@@ -576,11 +577,10 @@ static std::string Hex(const std::string &bytes)
     return out;
 }
 
+/* A file of the walk's own scratch folder. */
 static std::string Scratch(const char *name)
 {
-    char dir[MAX_PATH] = "";
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
+    return ScratchPath(name);
 }
 
 /* A file's lines that begin with one of the pieces, "|" between them. */

@@ -2,6 +2,7 @@
  * controls, handle reuse, many dialogs alive at once, and edit texts kept
  * whole while their controls are released. */
 #include "dd_test.h"
+#include "harness/scratch.h"
 #include <string>
 #include "csmem.h"
 #include "cstrace.h"
@@ -288,9 +289,7 @@ TEST(DDBuild, OwnerDrawnButtonsAndEnginePaintedTabs)
 
 TEST(DDBuild, TraceFileNamedByTheEnvironment)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    std::string path = std::string(dir) + "ddtrace_test.log";
+    std::string path = ScratchPath("ddtrace_test.log");
     DeleteFileA(path.c_str());
     SetEnvironmentVariableA("DYNDLGTRC", path.c_str());
     _putenv_s("DYNDLGTRC", path.c_str());

@@ -1,6 +1,7 @@
 /* Helpers of the transfer tests. */
 #include "xfertest.h"
 #include "sampletest.h"
+#include "harness/scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,41 +10,18 @@
 
 #include "cs.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#define GETPID() (long)GetCurrentProcessId()
-#else
-#include <unistd.h>
-#define GETPID() (long)getpid()
-#endif
-
-static std::string dir;
-
-/* The folder goes with the process. */
-static struct TempCleanup {
-    ~TempCleanup()
-    {
-        std::error_code ec;
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, ec);
-    }
-} tempCleanup;
-
 std::string TempDir(void)
 {
-    if (dir.empty()) {
-        std::filesystem::path base = std::filesystem::temp_directory_path();
+    static const std::string dir = [] {
+        std::string base;
 #ifndef _WIN32
         std::error_code shm;
         if (std::filesystem::is_directory("/dev/shm", shm))
             base = "/dev/shm";         /* the fuzz runs write many small files */
 #endif
-        std::filesystem::path p = base / ("ravolt-transfer-" + std::to_string(GETPID()));
-        std::error_code ec;
-        std::filesystem::remove_all(p, ec);
-        std::filesystem::create_directories(p);
-        dir = p.string();
-    }
+        return ScratchFolder("transfer", base);
+    }();
+    EXPECT_FALSE(dir.empty());
     return dir;
 }
 

@@ -24,10 +24,13 @@ namespace {
 class Windows : public Transfer {
 public:
     QMS *loc = nullptr;
+    uint32_t uiThread = 0;
     void SetUp() override
     {
         Transfer::SetUp();
         StartWindows();
+        uiThread = LocGlobals.uiThread;
+        LocGlobals.uiThread = GetCurrentThreadId();  /* the windows' thread, as in the program */
         WindowPort();
         Prf.prgdelay = -1;                          /* no progress windows */
         loc = Location("QM1");
@@ -40,6 +43,7 @@ public:
             while (HWND w = FindTransferWindow(cls))
                 DestroyWindow(w);
         Pump();
+        LocGlobals.uiThread = uiThread;
         Transfer::TearDown();
     }
     /* Opens a window with DoAction: the window and its dialog. */

@@ -4,6 +4,7 @@
  * command too) with the hooks the program installs (the command dialog
  * tests' helpers, tests/dialogs_win/wintest.h). */
 #include "dialogs_win/wintest.h"
+#include "harness/scratch.h"
 #include "fltwin.h"
 #include "tkcontrols.h"
 #include "pcflistwin.h"
@@ -113,15 +114,20 @@ TEST_F(EndToEnd, ATypedFilterHidesAndShowsRows)
     /* system() runs its command for the rows it holds for, and only for
        them, each time the rows are filtered: the commands asked for are
        read at once (the filter asks while it runs), and once their
-       processes have ended the folder they make is there */
-    RemoveDirectoryA("FLTRUN.APP.ONE");
+       processes have ended the folder they make is there (in a folder
+       of the test's own: another run of the test makes one too) */
+    char was[MAX_PATH];
+    GetCurrentDirectoryA(sizeof was, was);
+    std::string own = ScratchFolder("endtoend");
+    ASSERT_TRUE(SetCurrentDirectoryA(own.c_str()));
     std::vector<std::string> ran = RunCommands(d, "system(queue = 'APP.ONE', 'cmd /c mkdir FLTRUN.' + queue); "
                                                   "type = local");
     EXPECT_EQ(std::set<std::string>(ran.begin(), ran.end()),
               std::set<std::string>({ "cmd /c mkdir FLTRUN.APP.ONE" }));
     EXPECT_TRUE(PumpUntil([] { return Children() == 0; })) << "the commands' processes never ended";
     EXPECT_NE(GetFileAttributesA("FLTRUN.APP.ONE"), INVALID_FILE_ATTRIBUTES) << "the command made no folder";
-    RemoveDirectoryA("FLTRUN.APP.ONE");
+    SetCurrentDirectoryA(was);
+    ScratchRemove(own);
     /* clearing shows every row */
     Filter(d, "");
     EXPECT_EQ(Rows(d), all);

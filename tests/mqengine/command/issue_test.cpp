@@ -19,7 +19,36 @@ using namespace cmdtest;
 
 namespace {
 
+/* A location in the location tree (the pair looks names up). */
+struct Stored {
+    QMS *r;
+    explicit Stored(const char *name)
+    {
+        QMS t = {};
+        InitLocationDefaults(&t);
+        snprintf(t.qmName, sizeof t.qmName, "%s", name);
+        t.platform = MQPL_WINDOWS_NT;
+        t.commandLevel = 940;
+        r = LocCreate(&LocTree, &t, 0);
+    }
+    ~Stored()
+    {
+        IfcmdPurge(0, r, 1);
+        MQEForgetLocation(r);
+        LocDelete(&LocTree, r, nullptr);
+        LocFlushFreed();
+    }
+};
+
 struct Issue : CmdFixture {
+    void SetUp() override
+    {
+        CmdFixture::SetUp();
+        /* the program's location records come from slabs kept for the
+           whole run: the first is taken before the blocks are counted */
+        { Stored first("QMFIRST"); }
+        blocks = MemBlocks();
+    }
     /* The command code and parameters of the n-th request. */
     int32_t Command(size_t n)
     {
@@ -254,27 +283,6 @@ const PCFActionDef PairActions[] = {
 };
 PCFCommandDef PairDef = { 0, 0, 0, "Pair", PairActions, PairFields, 0, 0, nullptr, nullptr, 0, 0, PCFD_PAIR, 0,
                           nullptr, nullptr, nullptr };
-
-/* A location in the location tree (the pair looks names up). */
-struct Stored {
-    QMS *r;
-    explicit Stored(const char *name)
-    {
-        QMS t = {};
-        InitLocationDefaults(&t);
-        snprintf(t.qmName, sizeof t.qmName, "%s", name);
-        t.platform = MQPL_WINDOWS_NT;
-        t.commandLevel = 940;
-        r = LocCreate(&LocTree, &t, 0);
-    }
-    ~Stored()
-    {
-        IfcmdPurge(0, r, 1);
-        MQEForgetLocation(r);
-        LocDelete(&LocTree, r, nullptr);
-        LocFlushFreed();
-    }
-};
 
 TEST_F(Issue, APairSendsToAAndOnlyThenToB)
 {

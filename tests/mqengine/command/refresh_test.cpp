@@ -29,8 +29,14 @@ void Changed(void *, QMS *)
 {
     CapsChanged++;
 }
+/* The defaults a download kept, as the shell wires them: the engine's. */
+const uint8_t *Kept(void *, QMS *r, const DOWNLOADROW *row, int32_t type, int index)
+{
+    return CmdKeptDefault(r, row, type, index);
+}
 
 struct Refresh : CmdFixture {
+    PCFDOWNLOADSTORE store = {};
     void SetUp() override
     {
         CmdFixture::SetUp();
@@ -39,9 +45,14 @@ struct Refresh : CmdFixture {
         l.capsChanged = Changed;
         LocSetHooks(&l);
         CapsChanged = 0;
+        store = *PCFDownloadStore();
+        PCFDOWNLOADSTORE kept = {};
+        kept.kept = Kept;
+        PCFSetDownloadStore(&kept);
     }
     void TearDown() override
     {
+        PCFSetDownloadStore(&store);
         LocSetHooks(nullptr);
         Prf.po[3] = 0;
         CmdFixture::TearDown();

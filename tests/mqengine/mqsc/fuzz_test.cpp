@@ -4,10 +4,9 @@
  * file reader.  The sanitizers of the native build watch each run. */
 #include "mqsctest.h"
 #include "../fuzztest.h"
+#include "harness/scratch.h"
 
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -108,10 +107,7 @@ TEST_F(Fuzz, ConsoleRepliesAndTheirLines)
 
 TEST_F(Fuzz, CommandFileReader)
 {
-    /* a name of this run's own: the native and the Windows tests run at once */
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("ravolt-mqsc-fuzz-" + std::to_string((long long)time(nullptr)) + "-" +
-                         std::to_string((unsigned long long)(uintptr_t)&path % 1000003) + ".mqsc")).string();
+    std::string path = ScratchPath("mqsc-fuzz.mqsc");
     std::vector<std::vector<uint8_t>> inputs = {
         Bytes("* c\nDEFINE QLOCAL(A) +\n* inside\n  DESCR('x') -\nREPLACE\n\n  +\nDIS Q(*)\r\nALTER +"),
     };
