@@ -221,10 +221,22 @@ void CSNormalisePath(char *path)
         memmove(path, path + 2, strlen(path + 2) + 1);
 }
 
+/* Whether the last part of a path has a dot: a file's name, not a folder's
+ * (a dot in a folder above, as in a user's profile named "john.doe", says
+ * nothing of the last part). */
+static int last_part_has_dot(const char *spec)
+{
+    const char *last = spec;
+    for (const char *p = spec; *p; p++)
+        if (*p == ':' || CSIsPathSep(*p))
+            last = p + 1;
+    return strchr(last, '.') != nullptr;
+}
+
 int CSParseFileSpec(const char *spec, int hasName, char *directory, char *name,
                     int *relative, int *drive)
 {
-    int hasDot = strchr(spec, '.') != nullptr;
+    int hasDot = last_part_has_dot(spec);
     while (*spec == ' ')
         spec++;
     *drive = spec[0] && spec[1] == ':';

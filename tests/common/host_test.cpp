@@ -214,6 +214,9 @@ TEST(Host, PathHelpers)
     EXPECT_STREQ(dir, "dir\\sub");
     EXPECT_STREQ(name, "");
     EXPECT_EQ(rel, 1);
+    CSParseFileSpec("C:\\john.doe\\sub", 0, dir, name, &rel, &drive);   /* a dot above is no file's */
+    EXPECT_STREQ(dir, "C:\\john.doe\\sub");
+    EXPECT_STREQ(name, "");
     CSParseFileSpec("dir\\f.txt", 0, dir, name, &rel, &drive);
     EXPECT_STREQ(dir, "dir");
     EXPECT_STREQ(name, "f.txt");
