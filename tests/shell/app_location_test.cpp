@@ -299,8 +299,8 @@ TEST(AppLocation, ADisconnectedLocationIsLeftToTheUserUntilAskedForAgain)
         { "Connect All Shown", Disconnect, [](FrameWords *f, QMS *) { AnswerQuestions(1); FrameCommand(f, 883); } },
         { "Location Settings' Connect", Disconnect, SettingsConnect },
         { "Refresh Information", Disconnect, [](FrameWords *f, QMS *) { FrameCommand(f, 508); } },
-        { "a queue opened", Disconnect,
-          [](FrameWords *f, QMS *) { TreeActivated(f, FindLine(f, "DEMO.REQUEST")); } },
+        /* the queue the tests before leave in the frame's panes */
+        { "a queue opened", Disconnect, [](FrameWords *f, QMS *) { TreeActivated(f, FindLine(f, "DEMO.REPLY")); } },
         { "Queue List", Disconnect, [](FrameWords *f, QMS *) {
               FrameCommand(f, 534);
               PumpUntil([] { return AppWindow(PCF_CLASS_COMMAND, "RAVOLT.DEMO/Queue List") != nullptr; });
