@@ -8,14 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 uint32_t CfgStatus;
 int CfgNoWrite;
 
 static CFGHOOKS cfgHooks;
 static CSMUTEX writeLock;              /* one rewrite at a time */
-static std::once_flag writeLockOnce;
 
 void CfgSetHooks(const CFGHOOKS *h)
 {
@@ -431,11 +429,16 @@ static int copy_to_backup(const char *from, const char *to)
 
 static int rewrite(void);
 
+/* The lock is made on first use by a static's own guard: a call_once
+ * sets the emulated thread-locals of the threads library's key on every
+ * call, and a monitor message asking for the write is served on the get
+ * thread (on the put thread of a location in single mode). */
 int CfgFileWrite(void)
 {
     if (!(CfgStatus & CFG_STATUS_READ) || CfgNoWrite)
         return 0;
-    std::call_once(writeLockOnce, [] { CSCreateLock(&writeLock); });
+    static const int made = CSCreateLock(&writeLock);
+    (void)made;
     CSLockRecursive(&writeLock, CS_WAIT_FOREVER);
     int rc = rewrite();
     CSUnlockRecursive(&writeLock);

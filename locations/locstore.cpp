@@ -800,6 +800,13 @@ QMS *LocSetStatusIf(QMS *r, uint32_t set, uint32_t clear, int (*still)(const QMS
     return set_status(r, set, clear, 0, still);
 }
 
+void LocSuspend(QMS *r)
+{
+    store_lock();
+    r->state |= LST_SUSPENDED;
+    store_unlock();
+}
+
 int LocMarkChanged(QMS *r)
 {
     LocSetStatus(r, 0, 0x8006, 0);

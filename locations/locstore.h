@@ -67,6 +67,12 @@ QMS *LocSetStatus(QMS *record, uint32_t set, uint32_t clear, int force);
  * lock, holds: a status decided earlier, outside the lock, is not set
  * after what it was decided on has changed. */
 QMS *LocSetStatusIf(QMS *record, uint32_t set, uint32_t clear, int (*still)(const QMS *));
+/* The user's Disconnect: the location timer leaves the location alone
+ * (connects, polls and asks nothing of it) until a put side of it
+ * connects, or fails to for another reason than its authorisation, with
+ * no end asked of it.  Set under the store's lock (the engine changes the
+ * state word too), once the end is asked. */
+void LocSuspend(QMS *record);
 int LocMarkChanged(QMS *record);
 void LocSetDefaultLevel(QMS *record, uint32_t changed);
 void LocSetCapabilities(QMS *record, int32_t platform, int32_t level, uint32_t qsg);

@@ -47,7 +47,10 @@ enum LocationStatus : uint32_t {
 /* Internal state word. */
 enum LocationState : uint32_t {
     LST_IDLE = 0x1, LST_REDISPLAY = 0x2, LST_DELETING = 0x4,
-    LST_NEW = 0x8, LST_SUSPENDED = 0x20,
+    LST_NEW = 0x8,
+    LST_SUSPENDED = 0x20,              /* the user's Disconnect or a refused
+                                          authorisation: the timer leaves the
+                                          location alone (LocSuspend) */
     LST_FREED = 0x40,                  /* on the freed-record list */
     LST_SAVECREDS = 0x100,             /* save the credentials after the
                                           next successful connection */

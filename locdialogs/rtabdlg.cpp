@@ -496,8 +496,8 @@ static void on_command(RTABWORDS *w, int id, int code)
         break;
     case RTF_CONNECT:
         if (r->putThread.state & 0x4) {
-            r->state |= LST_SUSPENDED;
             ASK(w->hwnd, "Disconnecting", endPutThread, r, 0);
+            LocSuspend(r);
         } else {
             ASK(w->hwnd, "Connecting", startPutThread, r);
         }

@@ -4,7 +4,6 @@
 #include "fmtint.h"
 #include "mq/mqconst.h"
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 static std::vector<FmtValueName> copies[MQTAB_COUNT];
@@ -35,21 +34,29 @@ static const char *ValueName(int32_t parameter, int32_t value)
     return MQValueName(parameter, value);
 }
 
+/* The copies made and linked. */
+static void Link()
+{
+    FmtConstLinks l = {};
+    l.reasons = Copy(MQTAB_REASONS, true);
+    l.parameters = Copy(MQTAB_PARAMETERS, true);
+    l.commands = Copy(MQTAB_COMMANDS, true);
+    l.openOptions = Copy(MQTAB_OPEN_OPTIONS);
+    l.closeOptions = Copy(MQTAB_CLOSE_OPTIONS);
+    l.pmoOptions = Copy(MQTAB_PMO_OPTIONS);
+    l.gmoOptions = Copy(MQTAB_GMO_OPTIONS);
+    l.sdOptions = Copy(MQTAB_SD_OPTIONS);
+    l.sroOptions = Copy(MQTAB_SRO_OPTIONS);
+    l.valueName = ValueName;
+    FmtLinks = l;
+}
+
+/* Once, by a static's own guard: a call_once sets the emulated
+ * thread-locals of the threads library's key, and the first message
+ * formatted may be a worker thread's (a put or get thread's dump of a
+ * request or reply for the debug window). */
 void FmtUseMQConstTables()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        FmtConstLinks l = {};
-        l.reasons = Copy(MQTAB_REASONS, true);
-        l.parameters = Copy(MQTAB_PARAMETERS, true);
-        l.commands = Copy(MQTAB_COMMANDS, true);
-        l.openOptions = Copy(MQTAB_OPEN_OPTIONS);
-        l.closeOptions = Copy(MQTAB_CLOSE_OPTIONS);
-        l.pmoOptions = Copy(MQTAB_PMO_OPTIONS);
-        l.gmoOptions = Copy(MQTAB_GMO_OPTIONS);
-        l.sdOptions = Copy(MQTAB_SD_OPTIONS);
-        l.sroOptions = Copy(MQTAB_SRO_OPTIONS);
-        l.valueName = ValueName;
-        FmtLinks = l;
-    });
+    static const bool linked = (Link(), true);
+    (void)linked;
 }

@@ -213,12 +213,15 @@ static int64_t LastPut(DialogWords *d, int *queued)
     return sent;
 }
 
-/* A list that its queue manager left unanswered is asked again a minute
- * after it was told so, two minutes after its put; told so again, once
- * its request has waited twice as long as the one before it did, as the
- * location's own list waits, never more than ASK_MOST in all.  Until then
- * its request stays out, and its answer, however late, fills the list:
- * no second request goes meanwhile.  The title no longer says it waits. */
+/* A list that its queue manager left unanswered is asked again, after it
+ * was told so, a minute less than askWait, which doubles at each telling
+ * from two minutes (never more than ASK_MOST): a minute after the first
+ * telling, three after the second.  A request told a minute after its put
+ * (any list but one in the background, told after its own time-out) has
+ * then waited twice as long as the one before it did, as the location's
+ * own list waits.  Until then its request stays out, and its answer,
+ * however late, fills the list: no second request goes meanwhile.  The
+ * title no longer says it waits. */
 #define ASK_FIRST (2 * PCF_SILENT_SECONDS)
 #define ASK_MOST 960
 
@@ -228,7 +231,7 @@ static void AskAgain(DialogWords *d, PCFLISTREQ *r, int64_t now, const PCFCHECKH
     r->askWait = (uint32_t)(wait < ASK_MOST ? wait : ASK_MOST);
     CSLockGlobal(CSLOCK_DIALOGS);
     r->refreshFlags |= PCFLR_ASK_DUE;
-    r->askDue = now + r->askWait - PCF_SILENT_SECONDS - 1;      /* told a minute on from its put */
+    r->askDue = now + r->askWait - PCF_SILENT_SECONDS - 1;      /* asked a second after */
     d->optionFlags |= DO_LISTS_WAIT;
     CSUnlockGlobal(CSLOCK_DIALOGS);
     if (h && h->title)

@@ -214,6 +214,16 @@ void CloseQueueAndReset(QMS *r, MQHCONN *slot, int client, int sides)
         replies_lost(r, e);
 }
 
+/* Whether a connection, made or failed (not for its authorisation), ends
+ * the location's suspension: the put side's, with no end asked of it.
+ * One asked to end while it connected (the user's Disconnect came
+ * meanwhile, or it was made to stop a get side of an earlier put side)
+ * and the get side's leave the user's Disconnect standing. */
+static int ends_suspension(QMS *r, int side)
+{
+    return side == MQE_PUTSIDE && !(MQEState(&r->putThread) & TS_ENDREQ);
+}
+
 /* A failed connection: the reason is recorded and the text made. */
 static void connect_failed(QMS *r, MQELOC *e, int side, MQHCONN *slot, MQLONG reason, char *text,
                            size_t size)
@@ -221,7 +231,7 @@ static void connect_failed(QMS *r, MQELOC *e, int side, MQHCONN *slot, MQLONG re
     int client = EngIsClient(r);
     if (reason == MQRC_NOT_AUTHORIZED && !EngRetryAfterAuthFailure())
         EngSetState2(r, LST2_AUTHFAILED, 0);
-    else
+    else if (ends_suspension(r, side))
         EngSetState2(r, 0, LST2_AUTHFAILED);
     if (side == MQE_PUTSIDE) {
         e->lastFailReason = reason;
@@ -246,7 +256,8 @@ static void connect_failed(QMS *r, MQELOC *e, int side, MQHCONN *slot, MQLONG re
 /* A connection made: the side is connected, as a client or not. */
 static void connect_done(QMS *r, int side, int client)
 {
-    EngSetState2(r, 0, LST2_AUTHFAILED);
+    if (ends_suspension(r, side))
+        EngSetState2(r, 0, LST2_AUTHFAILED);
     QMSTHREAD *t = side_thread(r, side);
     int single = MQEState(&r->putThread) & TS_SINGLE;
     for (QMSTHREAD *s : { t, single ? &r->getThread : t })

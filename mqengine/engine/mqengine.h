@@ -214,10 +214,11 @@ enum : uint16_t {
     TS_RUNNING = 0x1, TS_STARTING = 0x2, TS_CONNECTED = 0x4, TS_RETRYING = 0x8,
     TS_CLIENT = 0x10, TS_SINGLE = 0x20, TS_ENDREQ = 0x40, TS_SETUP = 0x80,
 };
-/* State word 2 (QMS.state) bits the engine writes. */
-/* (The mark to save the credentials after the next connection is the
+/* State word 2 (QMS.state) bits the engine writes: a refused
+ * authorisation suspends the location as the user's Disconnect does.
+ * (The mark to save the credentials after the next connection is the
  * location record's LST_SAVECREDS.) */
-enum : uint32_t { LST2_CHANGED = 0x2, LST2_AUTHFAILED = 0x20 };
+enum : uint32_t { LST2_CHANGED = LST_REDISPLAY, LST2_AUTHFAILED = LST_SUSPENDED };
 
 enum { MQE_PUTSIDE = 1, MQE_GETSIDE = 2 };
 

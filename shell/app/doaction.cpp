@@ -163,8 +163,8 @@ DialogWords *DoAction(HWND window, QMS *r, void *, int32_t id)
     switch (id) {
     case IDM_REFRESH: refresh(window, r); return nullptr;
     case IDM_DISCONNECT:
-        r->state |= LST_SUSPENDED;
         EndPutThread(r, 0);
+        LocSuspend(r);
         return nullptr;
     case IDM_PUT_MESSAGE: if (ShellWork.putDialog && r) ShellWork.putDialog(r, 0); return nullptr;
     case IDM_PUBLISH:

@@ -207,8 +207,8 @@ void ConnectAllShown(FrameWords *f, int connect)
         if (connect) {
             StartPutThread(r);
         } else {
-            r->state |= LST_SUSPENDED;
             EndPutThread(r, 0);
+            LocSuspend(r);
         }
     }
 }

@@ -319,6 +319,27 @@ TEST_F(EngineTest, CredentialsComeFromThePromptOrTheConnectionFails)
     Prf.po[2] |= 0x2000;
     EXPECT_EQ(InitialiseMQ(r, &r->putThread.hConn, nullptr, nullptr, MQE_PUTSIDE), MQRC_NOT_AUTHORIZED);
     EXPECT_FALSE(r->state & LST2_AUTHFAILED);
+
+    /* the suspension, a refused authorisation's or the user's Disconnect's,
+     * ends with the put side's connection, made or failed for another
+     * reason, with no end asked of it; one asked to end while it connected
+     * (the Disconnect chosen meanwhile) leaves it */
+    CSFreeMemAndClear(&r->password);
+    Main.password = "secret";
+    Main.startGetThread = false;
+    for (MQLONG reason : { 0, MQRC_Q_MGR_NOT_AVAILABLE })
+        for (uint16_t end : { (uint16_t)TS_ENDREQ, (uint16_t)0 }) {
+            Clock.Advance(5000);
+            if (reason)
+                Rec.Fail("MQCONNX", "QM1", reason);
+            r->state |= LST2_AUTHFAILED;
+            MQESetState(&r->putThread, end, TS_ENDREQ);
+            EXPECT_EQ(InitialiseMQ(r, &r->putThread.hConn, nullptr, nullptr, MQE_PUTSIDE), reason);
+            EXPECT_EQ((r->state & LST2_AUTHFAILED) != 0, end != 0) << reason;
+            if (!reason)
+                CloseQueueAndReset(r, &r->putThread.hConn, 0, MQE_PUTSIDE);
+        }
+    MQESetState(&r->putThread, 0, TS_ENDREQ);
 }
 
 TEST_F(EngineTest, ClientWithoutMqconnxIsRefusedWithItsText)

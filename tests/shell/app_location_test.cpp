@@ -27,6 +27,7 @@
 #include "mqsim.h"
 #include "pcfwin.h"
 #include "prfdata.h"
+#include "pwcache.h"
 #include "pwcreds.h"
 #include "pwcwin.h"
 #include "shellint.h"
@@ -206,6 +207,142 @@ TEST(AppLocation, TheTreesMenuGreysDisconnectWhileNotConnected)
     EXPECT_FALSE(state & MF_GRAYED);
     DestroyMenu(popup);
     AppRemoveLocation(r);
+}
+
+/* ---- the user's Disconnect ---- */
+
+/* Whether the frame has been posted the location's connect report,
+ * waited for without taking it: the frame has not acted on it yet. */
+static bool ConnectReported(FrameWords *f, QMS *r)
+{
+    for (int i = 0; i < 20000; i++) {
+        MSG m;
+        if (PeekMessageA(&m, f->window, FM_PUT_CONNECTED, FM_PUT_CONNECTED, PM_NOREMOVE) && (QMS *)m.lParam == r)
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+static bool Ended(QMS *r)
+{
+    return !((r->putThread.state | r->getThread.state) & QMSTHREAD_RUNNING);
+}
+
+/* The Disconnect of the tree's menu, waited for. */
+static void Disconnect(FrameWords *f, QMS *r)
+{
+    FrameCommand(f, 621);
+    ASSERT_TRUE(PumpUntil([r] { return Ended(r); }));
+}
+
+/* The Disconnect chosen while a side's connection is made (a slow client
+ * connection): held up by the password cache's lock, which every
+ * connection takes first, once the side runs; the get side's once the put
+ * side has connected and before the frame starts it. */
+static void DisconnectWhileConnecting(FrameWords *f, QMS *r, QMSTHREAD *side)
+{
+    Disconnect(f, r);
+    int held = 0;
+    if (side == &r->putThread)
+        PWCLock(&held);
+    AnswerQuestions(1);
+    FrameCommand(f, 883);
+    if (!held) {
+        ASSERT_TRUE(ConnectReported(f, r));
+        PWCLock(&held);
+    }
+    ASSERT_TRUE(PumpUntil([side] { return (side->state & QMSTHREAD_RUNNING) != 0; }));
+    FrameCommand(f, 621);
+    PWCUnlock(&held);
+    ASSERT_TRUE(PumpUntil([r] { return Ended(r); }));
+}
+
+/* Location Settings opened from the File menu, its Connect pressed. */
+static void SettingsConnect(FrameWords *f, QMS *r)
+{
+    FrameCommand(f, 749);
+    PumpAll();
+    HWND settings = (HWND)r->settingsWindow;
+    ASSERT_TRUE(settings && IsWindow(settings));
+    SendMessageA(DDGetFieldWindow(DDFindHandle(settings), RTF_CONNECT, 0), BM_CLICK, 0, 0);
+    SendMessageA(settings, WM_CLOSE, 0, 0);
+}
+
+/* The timer's status polls of a location in the refreshes asked since
+ * they were last cleared. */
+static int Polls(QMS *r)
+{
+    int n = 0;
+    for (const RefreshCall &c : Refreshes())
+        n += c.qm == r->qmName && (c.bits & RK_POLL);
+    return n;
+}
+
+/* The user's Disconnect leaves an "auto" location to the user: the timer
+ * neither connects it nor polls it (poll mode 3: every location not in
+ * trouble), also when it was chosen while a side connected, whose
+ * connection made after it must not take it back.  Each way the user
+ * asks for the location again connects it and gives it back to the
+ * timer, which polls it as before. */
+TEST(AppLocation, ADisconnectedLocationIsLeftToTheUserUntilAskedForAgain)
+{
+    FrameWords *f = AppMain();
+    QMS *r = AppDemo();
+    ASSERT_TRUE(AppDemoExpanded(f));
+    TreeRecord(f)->selLine = FindLine(f, "RAVOLT.DEMO");
+    static const struct {
+        const char *name;
+        void (*disconnect)(FrameWords *, QMS *);
+        void (*ask)(FrameWords *, QMS *);
+    } ways[] = {
+        { "Connect All Shown", Disconnect, [](FrameWords *f, QMS *) { AnswerQuestions(1); FrameCommand(f, 883); } },
+        { "Location Settings' Connect", Disconnect, SettingsConnect },
+        { "Refresh Information", Disconnect, [](FrameWords *f, QMS *) { FrameCommand(f, 508); } },
+        /* the queue the tests before leave in the frame's panes */
+        { "a queue opened", Disconnect, [](FrameWords *f, QMS *) { TreeActivated(f, FindLine(f, "DEMO.REPLY")); } },
+        { "Queue List", Disconnect, [](FrameWords *f, QMS *) {
+              FrameCommand(f, 534);
+              PumpUntil([] { return AppWindow(PCF_CLASS_COMMAND, "RAVOLT.DEMO/Queue List") != nullptr; });
+              SendMessageA(AppWindow(PCF_CLASS_COMMAND, "RAVOLT.DEMO/Queue List"), WM_CLOSE, 0, 0);
+          } },
+        { "Disconnect while the put side connects, then Connect All Shown",
+          [](FrameWords *f, QMS *r) { DisconnectWhileConnecting(f, r, &r->putThread); }, nullptr },
+        { "Disconnect while the get side connects, then Connect All Shown",
+          [](FrameWords *f, QMS *r) { DisconnectWhileConnecting(f, r, &r->getThread); }, nullptr },
+    };
+    const int16_t chstype = Prf.chstype;
+    const uint32_t flags = r->flags;
+    shellTimerHooks = *LocTimerHooks();
+    LOCTIMERHOOKS counting = shellTimerHooks;
+    counting.startPutThread = CountStart;
+    LocSetTimerHooks(&counting);
+    SetClock(CSGetCurrentTime());
+    Prf.chstype = 3;
+    r->flags |= LF_AUTO;
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(AppConnect(r));
+        ASSERT_NO_FATAL_FAILURE(way.disconnect(f, r));
+        starts = 0;
+        r->lastAutoConnect = r->lastStatusPoll = 0;
+        Refreshes().clear();
+        ASSERT_TRUE(NextTick());
+        EXPECT_EQ(starts, 0);
+        EXPECT_EQ(Polls(r), 0);
+        ASSERT_TRUE(PumpUntil([r] { return Ended(r); }));
+        (way.ask ? way.ask : ways[0].ask)(f, r);
+        ASSERT_TRUE(PumpUntil([r] { return (r->putThread.state & 0x4) != 0; }));
+        ASSERT_TRUE(AppSettled());
+        r->lastStatusPoll = 0;
+        Refreshes().clear();
+        ASSERT_TRUE(NextTick());
+        EXPECT_EQ(Polls(r), 1);
+    }
+    r->flags = flags;
+    Prf.chstype = chstype;
+    LocSetTimerHooks(&shellTimerHooks);
+    SetClock(0);
 }
 
 /* View > Include Queue Manager Name cannot go while Include Location is
