@@ -305,7 +305,9 @@ int LocTimerOne(QMS *r)
         r->downloadRetry &= ~0x1u;
         ask(ASK_STATE, r, 0);
     }
-    if (!monitor(r, now) && (r->status & LS_PROCESSNOW))
+    /* nor is a monitor message sent to one the user disconnected: it
+       would connect it again */
+    if (!suspended && !monitor(r, now) && (r->status & LS_PROCESSNOW))
         ask(ASK_MONITOR, r);
     count(r);
     return 0;

@@ -280,8 +280,8 @@ static int Polls(QMS *r)
 }
 
 /* The user's Disconnect leaves an "auto" location to the user: the timer
- * neither connects it nor polls it (poll mode 3: every location not in
- * trouble), also when it was chosen while a side connected, whose
+ * neither connects it, polls it (poll mode 3: every location not in
+ * trouble) nor sends it a monitor message, also when it was chosen while a side connected, whose
  * connection made after it must not take it back.  Each way the user
  * asks for the location again connects it and gives it back to the
  * timer, which polls it as before. */
@@ -312,7 +312,7 @@ TEST(AppLocation, ADisconnectedLocationIsLeftToTheUserUntilAskedForAgain)
           [](FrameWords *f, QMS *r) { DisconnectWhileConnecting(f, r, &r->getThread); }, nullptr },
     };
     const int16_t chstype = Prf.chstype;
-    const uint32_t flags = r->flags;
+    const uint32_t flags = r->flags, opt1 = Prf.opt1;
     shellTimerHooks = *LocTimerHooks();
     LOCTIMERHOOKS counting = shellTimerHooks;
     counting.startPutThread = CountStart;
@@ -325,11 +325,14 @@ TEST(AppLocation, ADisconnectedLocationIsLeftToTheUserUntilAskedForAgain)
         ASSERT_TRUE(AppConnect(r));
         ASSERT_NO_FATAL_FAILURE(way.disconnect(f, r));
         starts = 0;
-        r->lastAutoConnect = r->lastStatusPoll = 0;
+        r->lastAutoConnect = r->lastStatusPoll = r->monitorSent = 0;
         Refreshes().clear();
+        Prf.opt1 |= 0x1;                      /* monitor messages */
         ASSERT_TRUE(NextTick());
+        Prf.opt1 = opt1;
         EXPECT_EQ(starts, 0);
         EXPECT_EQ(Polls(r), 0);
+        EXPECT_EQ(r->monitorSent, 0);
         ASSERT_TRUE(PumpUntil([r] { return Ended(r); }));
         (way.ask ? way.ask : ways[0].ask)(f, r);
         ASSERT_TRUE(PumpUntil([r] { return (r->putThread.state & 0x4) != 0; }));
