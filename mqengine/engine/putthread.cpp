@@ -190,9 +190,9 @@ static void take_queued(CSITCQUEUE *queue, std::vector<Queued> *out)
     CSQueueDelete(queue);
 }
 
-/* A request that came as the thread ended for being idle goes to a new
- * put side, as one a moment later would have; told why when none takes
- * it. */
+/* A request that came as the thread ended by itself (idle, or
+ * disconnected with no retries to make) goes to a new put side, as one a
+ * moment later would have; told why when none takes it. */
 static void pass_on(QMS *r, Queued *q)
 {
     EngLockThreads();
@@ -210,7 +210,7 @@ static void pass_on(QMS *r, Queued *q)
  * so that no request is queued to a thread that is gone.  The requests
  * still queued were never sent: each issuer is told so once the lock is
  * let go (a command's end may ask for more); those of a thread that ends
- * for being idle go to a new one. */
+ * by itself go to a new one. */
 static void end_put_thread(QMS *r, MQELOC *e, int32_t reason, int idle)
 {
     EngLockThreads();
@@ -251,8 +251,15 @@ static void PutThreadProc(void *arg)
     connect_put_side(r);
     MQESetState(&r->putThread, 0, TS_STARTING);
     int32_t reason = 0;
-    int idle = 0;
-    while (serving(r) || r->retryInterval > 0) {
+    int idle = 0, disconnected = 0;
+    for (;;) {
+        /* nothing left to serve; after its location's disconnect, the
+           requests queued behind it were asked since: a new put side
+           takes them */
+        if (!serving(r) && r->retryInterval <= 0) {
+            idle = disconnected;
+            break;
+        }
         if (MQEProgramState() & PS_ENDING)
             break;
         uint32_t timeout = next_timeout(r, e);
@@ -272,6 +279,7 @@ static void PutThreadProc(void *arg)
             break;
         if (run_request(r, &request, (void *)(uintptr_t)block, &reason))
             break;
+        disconnected = request.kind == TRK_DISCONNECT;
     }
     end_put_thread(r, e, reason, idle);
 }

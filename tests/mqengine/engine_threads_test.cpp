@@ -241,6 +241,27 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
                                 (uint32_t)msg.size()), 0);
     ASSERT_TRUE(WaitFor([] { return Rec.Count("MQPUT", "APP.Q") == 1; }));
     EXPECT_EQ(Rec.Count("MQCONNX"), 2u);
+    /* with no retries to make, a disconnected side ends; a put that came
+       behind the disconnect (held until then) goes to a new put side, as
+       one a moment later does, rather than being told "Not connected" */
+    r->retryInterval = 0;
+    auto held = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
+    Rec.Hold("MQDISC", "", [held, go] {
+        *held = true;
+        return go->load();
+    });
+    ASSERT_EQ(EndPutThread(r, 1), 0);
+    ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+    ThreadRequest t = {};
+    strcpy(t.qmName, "QM1");
+    strcpy(t.queueName, "APP.Q");
+    t.count = 1;
+    size_t told = Main.Count(FM_TEXT);
+    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
+    *go = true;
+    ASSERT_TRUE(WaitFor([told] { return Main.Count(FM_TEXT) == told + 1; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[told];
+    EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), 2u);
     /* and a later end is not taken for the one already done */
     ASSERT_EQ(EndPutThread(r, 0), 0);
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
