@@ -83,9 +83,14 @@ void EngStopWorkers(void);
 int EngQueueToPutThread(QMS *location, const ThreadRequest *request, void *block);
 /* Frees what waits in a queue of ThreadRequests, then deletes it. */
 void EngDrainQueue(CSITCQUEUE *queue);
-/* The same, the requests kept (their blocks freed) for their issuers to
- * be told. */
-void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<ThreadRequest> *out);
+/* A request taken from a queue with its block. */
+struct EngQueued {
+    ThreadRequest request;
+    void *block;
+};
+/* The same, the requests kept with their blocks, for a new put side to
+ * take or their issuers to be told. */
+void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<EngQueued> *out);
 /* "Not connected to queue manager '%s' RC(%d) %s": the reason given, else
  * the location's last connection failure, else 2018; *used the reason
  * said. */

@@ -151,16 +151,17 @@ int EngQueueToPutThread(QMS *r, const ThreadRequest *request, void *block)
     return rc;
 }
 
-void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<ThreadRequest> *out)
+void EngDrainQueueTo(CSITCQUEUE *queue, std::vector<EngQueued> *out)
 {
-    ThreadRequest request;
+    EngQueued q;
     uint64_t block = 0;
-    while (CSQueueGet(queue, &request, sizeof request, &block, 0) == CSWAIT_DONE) {
-        if (block)
-            CSFreeMem((void *)(uintptr_t)block);
+    while (CSQueueGet(queue, &q.request, sizeof q.request, &block, 0) == CSWAIT_DONE) {
+        q.block = (void *)(uintptr_t)block;
         block = 0;
         if (out)
-            out->push_back(request);
+            out->push_back(q);
+        else if (q.block)
+            CSFreeMem(q.block);
     }
     CSQueueDelete(queue);
 }

@@ -171,29 +171,10 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
     return ended != 0;
 }
 
-/* A request still queued as the thread ends, its block kept. */
-struct Queued {
-    ThreadRequest request;
-    void *block;
-};
-
-/* The requests left in the queue, their blocks kept, and the queue gone. */
-static void take_queued(CSITCQUEUE *queue, std::vector<Queued> *out)
-{
-    Queued q;
-    uint64_t block = 0;
-    while (CSQueueGet(queue, &q.request, sizeof q.request, &block, 0) == CSWAIT_DONE) {
-        q.block = (void *)(uintptr_t)block;
-        block = 0;
-        out->push_back(q);
-    }
-    CSQueueDelete(queue);
-}
-
 /* A request that came as the thread ended by itself (idle, or
  * disconnected with no retries to make) goes to a new put side, as one a
  * moment later would have; told why when none takes it. */
-static void pass_on(QMS *r, Queued *q)
+static void pass_on(QMS *r, EngQueued *q)
 {
     EngLockThreads();
     int rc = StartPutThread(r);
@@ -222,15 +203,15 @@ static void end_put_thread(QMS *r, MQELOC *e, int32_t reason, int idle)
         e->replySize = 0;
         MQESetState(&r->getThread, 0, 0xFFFF);
     }
-    std::vector<Queued> left;
+    std::vector<EngQueued> left;
     EngLockThreads();
     if (e->queueOpen)
-        take_queued(&e->requests, &left);
+        EngDrainQueueTo(&e->requests, &left);
     e->queueOpen = 0;
     e->endedWith = reason;
     MQESetState(&r->putThread, 0, 0xFFFF);
     EngUnlockThreads();
-    for (Queued &q : left) {
+    for (EngQueued &q : left) {
         if (idle) {
             pass_on(r, &q);
             continue;
