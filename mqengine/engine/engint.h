@@ -79,6 +79,11 @@ int EngQueueToAnalyser(const ThreadRequest *request, void *block);
 int EngQueueToMessageThread(const ThreadRequest *request, void *block);
 /* Ends the analyser and message threads and waits for them. */
 void EngStopWorkers(void);
+/* A request goes to the put thread of the location whose connection
+ * carries it, started for it when none runs; one that follows a request
+ * whose put side has ended since ends unsent (TRF_FOLLOWS).  0, or the
+ * failure to queue it (the block is still the caller's). */
+int EngRouteToPutThread(QMS *consumer, ThreadRequest *request, void *block);
 /* Queues a request to a location's put thread: 0 or non-zero. */
 int EngQueueToPutThread(QMS *location, const ThreadRequest *request, void *block);
 /* Frees what waits in a queue of ThreadRequests, then deletes it. */

@@ -98,6 +98,11 @@ int GetReplyLoop(QMS *r, int wait)
     int64_t idle = 0;
     int reopened = 0;
     for (;;) {
+        /* a get side that finds itself one of an earlier put side reads no
+           more: the one stop sent to it may have expired while it was busy
+           with a reply (a long command on its connection) */
+        if (wait && EngGetSideStale(r))
+            return 0;
         MQMD md = {MQMD_DEFAULT};
         md.Encoding = MQENC_NATIVE;
         MQGMO gmo = {MQGMO_DEFAULT};
@@ -256,10 +261,14 @@ int EndGetThread(QMS *r)
  * queue of one gone by now would never end (its queue stays when it is
  * permanent, or when the MQDISC that ended that side failed), and no get
  * side of the new one could start.  Its stop goes to its own queue, by
- * the put thread that runs (start: by one started for it). */
+ * the put thread that runs (start: by one started for it).  So does the
+ * stop of the get side of a put side whose connection was lost: that
+ * side is made again to put it, and its get side is then one of an
+ * earlier put side. */
 int EngStopStaleGetSide(QMS *r, int start)
 {
-    if (!EngGetSideStale(r))
+    int lost = EngPutSideLost(r) && (MQEState(&r->getThread) & TS_RUNNING);
+    if (!lost && !EngGetSideStale(r))
         return 0;
     if (!start && !(MQEState(&r->putThread) & (TS_RUNNING | TS_STARTING)))
         return 0;

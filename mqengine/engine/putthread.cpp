@@ -3,6 +3,7 @@
  * polls the reply queue in single mode and disconnects when idle. */
 #include "engint.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -171,28 +172,70 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
     return ended != 0;
 }
 
-/* A request that came as the thread ended by itself (idle, or
- * disconnected with no retries to make) goes to a new put side, as one a
- * moment later would have; told why when none takes it. */
-static void pass_on(QMS *r, EngQueued *q)
+static int queue_end(QMS *r, int disconnectOnly, uint16_t running);
+
+/* An end or a disconnection asked of the side. */
+static int is_end(const ThreadRequest *request)
 {
+    return request->kind == TRK_END || request->kind == TRK_DISCONNECT;
+}
+
+/* A location being deleted: its record goes once its threads have ended,
+ * and no new put side may start for it. */
+static int deleting(QMS *r)
+{
+    return (std::atomic_ref<uint32_t>(r->state).load() & LST_DELETING) != 0;
+}
+
+/* A request handed on goes where a new one would (EngRouteToPutThread);
+ * one that none takes is kept to be told.  Under the threads lock. */
+static void hand_on(QMS *r, EngQueued *q, std::vector<EngQueued> *untaken)
+{
+    if (deleting(r) || EngRouteToPutThread(r, &q->request, q->block))
+        untaken->push_back(*q);
+}
+
+/* What was queued as the thread ended by itself, or ended as asked, goes
+ * on in its order.  The requests asked before the last end among them go
+ * to a new put side with that end asked, queued behind them (its
+ * connection leaves the user's Disconnect standing); those asked after
+ * it, as new ones.  The ends themselves are this end: nothing connects
+ * for them.  A new side that connects waits for the threads lock, so its
+ * end is marked before it connects.  Told why: those none takes. */
+static void pass_on(QMS *r, std::vector<EngQueued> &left)
+{
+    size_t last = left.size();
+    for (size_t i = 0; i < left.size(); i++)
+        if (is_end(&left[i].request))
+            last = i;
+    std::vector<EngQueued> untaken;
     EngLockThreads();
-    int rc = StartPutThread(r);
-    if (!rc)
-        rc = EngQueueToPutThread(r, &q->request, q->block);
+    int carried = 0;
+    for (size_t i = 0; i < left.size(); i++) {
+        EngQueued &q = left[i];
+        if (is_end(&q.request)) {
+            if (i == last && carried)
+                queue_end(r, q.request.kind == TRK_DISCONNECT, TS_RUNNING | TS_STARTING);
+            CSFreeMemAndClear(&q.block);
+            continue;
+        }
+        size_t before = untaken.size();
+        hand_on(r, &q, &untaken);
+        carried |= i < last && untaken.size() == before;
+    }
     EngUnlockThreads();
-    if (rc) {
-        CSFreeMemAndClear(&q->block);
-        EngNotSent(r, &q->request, 0);
+    for (EngQueued &q : untaken) {
+        CSFreeMemAndClear(&q.block);
+        EngNotSent(r, &q.request, 0);
     }
 }
 
 /* The end: the request queue goes with the state, under the threads lock,
  * so that no request is queued to a thread that is gone.  The requests
- * still queued were never sent: each issuer is told so once the lock is
- * let go (a command's end may ask for more); those of a thread that ends
- * by itself go to a new one. */
-static void end_put_thread(QMS *r, MQELOC *e, int32_t reason, int idle)
+ * still queued go on (pass_on) when the thread ended by itself or as
+ * asked; after a failure each issuer is told they were never sent, once
+ * the lock is let go (a command's end may ask for more). */
+static void end_put_thread(QMS *r, MQELOC *e, int32_t reason, int passOn)
 {
     EngLockThreads();
     e->putGeneration++;
@@ -211,13 +254,14 @@ static void end_put_thread(QMS *r, MQELOC *e, int32_t reason, int idle)
     e->endedWith = reason;
     MQESetState(&r->putThread, 0, 0xFFFF);
     EngUnlockThreads();
-    for (EngQueued &q : left) {
-        if (idle) {
-            pass_on(r, &q);
-            continue;
+    if (passOn) {
+        pass_on(r, left);
+    } else {
+        for (EngQueued &q : left) {
+            CSFreeMemAndClear(&q.block);
+            if (!is_end(&q.request))
+                EngNotSent(r, &q.request, reason);
         }
-        CSFreeMemAndClear(&q.block);
-        EngNotSent(r, &q.request, reason);
     }
     MQEPostFrame(nullptr, FM_PUT_ENDED, 0, r, 0);
 }
@@ -229,40 +273,49 @@ static void PutThreadProc(void *arg)
     e->putThreadId = CSGetThreadId();
     e->pollsPending = 0;
     MQESetState(&r->putThread, TS_RUNNING | ((r->flags & LF_SINGLE) ? TS_SINGLE : 0), 0);
+    /* its starter lets go of the threads lock once what the side was
+       started for is queued, and an end queued with it marked: the
+       connection must see that end */
+    EngLockThreads();
+    EngUnlockThreads();
     connect_put_side(r);
     MQESetState(&r->putThread, 0, TS_STARTING);
     int32_t reason = 0;
-    int idle = 0, disconnected = 0;
+    /* passOn: the thread ended by itself or as asked, and what was queued
+       behind goes on; disconnected: its last request let its connection
+       go, and the requests queued behind were asked since */
+    int passOn = 0, disconnected = 0;
     for (;;) {
-        /* nothing left to serve; after its location's disconnect, the
-           requests queued behind it were asked since: a new put side
-           takes them */
         if (!serving(r) && r->retryInterval <= 0) {
-            idle = disconnected;
+            passOn = disconnected;
             break;
         }
         if (MQEProgramState() & PS_ENDING)
             break;
         uint32_t timeout = next_timeout(r, e);
-        if (!timeout)
+        if (!timeout) {
+            passOn = disconnected;         /* a disconnected side of a suspended location */
             break;
+        }
         ThreadRequest request;
         uint64_t block = 0;
         int got = CSQueueGet(&e->requests, &request, sizeof request, &block, MQEWait(timeout));
         if (got == CSWAIT_TIMEOUT) {
             if ((r->status & LS_UNAVAILABLE) || EngPutSideLost(r))
                 EngRemakePutSide(r);
-            else if ((idle = e->idleArmed) != 0)
+            else if ((passOn = e->idleArmed) != 0)
                 break;
             continue;
         }
         if (got != CSWAIT_DONE)
             break;
-        if (run_request(r, &request, (void *)(uintptr_t)block, &reason))
+        if (run_request(r, &request, (void *)(uintptr_t)block, &reason)) {
+            passOn = !reason;              /* an end asked, not a failure */
             break;
+        }
         disconnected = request.kind == TRK_DISCONNECT;
     }
-    end_put_thread(r, e, reason, idle);
+    end_put_thread(r, e, reason, passOn);
 }
 
 /* The request queue of a new put thread, and its next generation. */
@@ -317,19 +370,16 @@ int StartPutThread(QMS *r)
  * outlived an end asked of its location, each stop having failed. */
 #define END_TRIES 3
 
-/* The end (or disconnection) of the put side queued and marked: 0, or
- * the failure to queue it.  Under the threads lock. */
-static int queue_end(QMS *r, int disconnectOnly, uint16_t running)
+/* The end (or disconnection) of the put side marked and queued: 0, or
+ * the failure to queue it.  Marked before it is queued: the thread may
+ * serve a disconnect at once, and a mark set after that would refuse
+ * every later end.  Under the threads lock. */
+static int put_end(QMS *r, int disconnectOnly)
 {
-    uint16_t state = MQEState(&r->putThread);
-    if (!(state & running) || (state & TS_ENDREQ))
-        return 0;
     ThreadRequest request = {};
     request.kind = disconnectOnly ? TRK_DISCONNECT : TRK_END;
     request.count = 1;
     request.location = r;
-    /* marked before it is queued: the thread may serve a disconnect at
-       once, and a mark set after that would refuse every later end */
     MQESetState(&r->putThread, TS_ENDREQ, 0);
     int rc = EngQueueToPutThread(r, &request, nullptr);
     if (rc)
@@ -337,18 +387,39 @@ static int queue_end(QMS *r, int disconnectOnly, uint16_t running)
     return rc;
 }
 
-/* A get thread of an earlier put side waits for no end of this one: it is
- * told to stop through this put side, which is started for it when none
- * runs, and the end is queued behind the stop. */
+/* The same for a put side in one of the running states, with no end
+ * asked yet. */
+static int queue_end(QMS *r, int disconnectOnly, uint16_t running)
+{
+    uint16_t state = MQEState(&r->putThread);
+    if (!(state & running) || (state & TS_ENDREQ))
+        return 0;
+    return put_end(r, disconnectOnly);
+}
+
+/* A get thread that waits for no end of this put side (one of an earlier
+ * put side, or this one's while its connection is lost) is told to stop
+ * through this put side, started for it when none runs, and the end is
+ * queued behind the stop.  The end is marked first: a side whose
+ * connection was lost makes it again for the stop, and that connection
+ * must not take the user's Disconnect back. */
 static int end_with_stale(QMS *r, int disconnectOnly)
 {
-    if (!(MQEState(&r->putThread) & TS_ENDREQ))
-        EngStopStaleGetSide(r, 1);
-    return queue_end(r, disconnectOnly, TS_RUNNING | TS_STARTING);
+    uint16_t state = MQEState(&r->putThread);
+    if (state & TS_ENDREQ)
+        return 0;
+    if (state & (TS_RUNNING | TS_STARTING))
+        MQESetState(&r->putThread, TS_ENDREQ, 0);
+    EngStopStaleGetSide(r, 1);
+    if (!(MQEState(&r->putThread) & (TS_RUNNING | TS_STARTING)))
+        return 0;
+    return put_end(r, disconnectOnly);
 }
 
 /* A running get thread of this put side is asked to stop first (its end
- * ends the put side through the main window).  Else the end is marked and
+ * ends the put side through the main window); one of a put side whose
+ * connection was lost, as one of an earlier put side, with the end of
+ * this side asked behind its stop.  Else the end is marked and
  * queued under the threads lock, under which a get thread that has just
  * connected asks whether it is still wanted (EngGetSideWanted): it either
  * runs by now, and is asked to stop, or sees the end and waits on no reply
@@ -362,7 +433,7 @@ int EndPutThread(QMS *r, int disconnectOnly)
     int rc;
     if (!(MQEState(&r->getThread) & TS_RUNNING)) {
         rc = queue_end(r, disconnectOnly, TS_RUNNING);
-    } else if (EngGetSideStale(r)) {
+    } else if (EngGetSideStale(r) || EngPutSideLost(r)) {
         rc = end_with_stale(r, disconnectOnly);
     } else {
         EngUnlockThreads();

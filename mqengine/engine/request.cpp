@@ -89,16 +89,21 @@ int PostThreadRequest(QMS *r, const SELECTIONINFO *selection, uint32_t flags,
     QMS *consumer = consumer_of(r);
     if (!consumer)
         return 1;
+    return EngRouteToPutThread(consumer, &t, block);
+}
+
+int EngRouteToPutThread(QMS *consumer, ThreadRequest *t, void *block)
+{
     EngLockThreads();
     int rc = 0, running = (MQEState(&consumer->putThread) & (TS_RUNNING | TS_STARTING)) != 0;
-    int ended = !running && (flags & TRF_FOLLOWS);
+    int ended = !running && (t->flags & TRF_FOLLOWS);
     int32_t reason = MQELocOf(consumer) ? MQELocOf(consumer)->endedWith : 0;
     if (!running && !ended)
         rc = StartPutThread(consumer);
     if (!rc && !ended)
-        rc = EngQueueToPutThread(consumer, &t, block);
+        rc = EngQueueToPutThread(consumer, t, block);
     EngUnlockThreads();
     if (ended)
-        follows_ended(consumer, &t, block, reason);
+        follows_ended(consumer, t, block, reason);
     return rc;
 }

@@ -145,6 +145,17 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
     ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &put, nullptr, Block("one", 3), 3), 0);
     ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    {
+        /* said on the location's row, and on the panels' status lines */
+        const std::string lost = "Connection to 'QM1' lost RC(2009)";
+        LocLockStore();
+        EXPECT_EQ(std::string(r->lastError ? r->lastError : "").find(lost), 0u);
+        LocUnlockStore();
+        std::lock_guard<std::mutex> g(Main.lock);
+        EXPECT_EQ(std::count_if(Main.errors.begin(), Main.errors.end(), [r, &lost](const PortError &p) {
+                      return p.location == r && p.flags == 4 && p.text.find(lost) == 0;
+                  }), 1);
+    }
     /* then back to its wait for the next request; had it ended instead,
        its disconnection is held until the put side was started */
     auto started = std::make_shared<std::atomic<bool>>(false), ending = std::make_shared<std::atomic<bool>>(false);
@@ -241,27 +252,45 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
                                 (uint32_t)msg.size()), 0);
     ASSERT_TRUE(WaitFor([] { return Rec.Count("MQPUT", "APP.Q") == 1; }));
     EXPECT_EQ(Rec.Count("MQCONNX"), 2u);
-    /* with no retries to make, a disconnected side ends; a put that came
-       behind the disconnect (held until then) goes to a new put side, as
-       one a moment later does, rather than being told "Not connected" */
-    r->retryInterval = 0;
-    auto held = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
-    Rec.Hold("MQDISC", "", [held, go] {
-        *held = true;
-        return go->load();
-    });
-    ASSERT_EQ(EndPutThread(r, 1), 0);
-    ASSERT_TRUE(WaitFor([held] { return held->load(); }));
-    ThreadRequest t = {};
-    strcpy(t.qmName, "QM1");
-    strcpy(t.queueName, "APP.Q");
-    t.count = 1;
-    size_t told = Main.Count(FM_TEXT);
-    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
-    *go = true;
-    ASSERT_TRUE(WaitFor([told] { return Main.Count(FM_TEXT) == told + 1; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[told];
-    EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), 2u);
+    /* a disconnected side ends with no retries to make, and so does one
+       of a location the user disconnected (it makes none), or one asked
+       to end: a put that came behind the disconnection or the end (held
+       until then) goes to a new put side, as one a moment later does,
+       rather than being told "Not connected"; but for a location being
+       deleted, whose record goes once its threads have ended */
+    static const struct { int retry, suspended, disconnectOnly, deleted; } ends[] = {
+        { 0, 0, 1, 0 }, { 30, 1, 1, 0 }, { 30, 0, 0, 0 }, { 30, 0, 0, 1 },
+    };
+    for (const auto &c : ends) {
+        SCOPED_TRACE(testing::Message() << "retry " << c.retry << " suspended " << c.suspended << " only "
+                                        << c.disconnectOnly << " deleted " << c.deleted);
+        ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & (TS_CONNECTED | TS_STARTING)) == TS_CONNECTED; }));
+        r->retryInterval = c.retry;
+        if (c.suspended)
+            LocSuspend(r);
+        if (c.deleted)
+            r->state |= LST_DELETING;
+        auto held = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
+        Rec.Hold("MQDISC", "", [held, go] {
+            *held = true;
+            return go->load();
+        });
+        ASSERT_EQ(EndPutThread(r, c.disconnectOnly), 0);
+        ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+        ThreadRequest t = {};
+        strcpy(t.qmName, "QM1");
+        strcpy(t.queueName, "APP.Q");
+        t.count = 1;
+        size_t told = Main.Count(FM_TEXT), put = Rec.Count("MQPUT", "APP.Q");
+        ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
+        *go = true;
+        ASSERT_TRUE(WaitFor([told] { return Main.Count(FM_TEXT) == told + 1; }));
+        EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind(c.deleted ? "Not connected" : "1 message put in ", 0), 0u)
+            << Main.Texts(FM_TEXT)[told];
+        EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), put + (c.deleted ? 0 : 1));
+        EXPECT_EQ(MQEState(&r->putThread) == 0, c.deleted != 0);
+    }
+    r->state &= ~LST_DELETING;
     /* and a later end is not taken for the one already done */
     ASSERT_EQ(EndPutThread(r, 0), 0);
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
@@ -354,6 +383,51 @@ TEST_F(EngineTest, AStaleGetSideOfAFixedReplyQueueTakesTheOneStopMeantForIt)
     ToOwnReplyQueue(r, 1234, 36, 0x22);
     ASSERT_TRUE(WaitFor([before] { return Agent.Replies() == before + 2; })) << "the get side ended at a stop not its own";
     EXPECT_TRUE(MQEState(&r->getThread) & TS_SETUP);
+
+    /* one busy with a command past the expiry of the one stop sent to it
+       (taken from the queue as the expiry would) ends as it comes back */
+    size_t replyPuts = Rec.Count("MQPUT", "APP.REPLY"), gets = Main.Count(FM_GET_ENDED, r);
+    auto busy = std::make_shared<std::atomic<bool>>(false), expired = std::make_shared<std::atomic<bool>>(false);
+    Agent.onCommand = [e, replyPuts, busy, expired](const AgentCall &c) {
+        if (c.md.MsgId[0] != 0x33)
+            return;
+        *busy = true;
+        WaitFor([replyPuts] { return Rec.Count("MQPUT", "APP.REPLY") == replyPuts + 2; });
+        MQMD md = {MQMD_DEFAULT};
+        MQGMO gmo = {MQGMO_DEFAULT};
+        gmo.Options = MQGMO_NO_WAIT | MQGMO_NO_SYNCPOINT;
+        char data[64];
+        MQLONG length = 0, cc, rc;
+        StandIn.MQGET(c.hconn, e->replyHobj, &md, &gmo, sizeof data, data, &length, &cc, &rc);
+        *expired = rc == 0 && !memcmp(md.MsgId, "GETSTOP", 8);
+    };
+    ToOwnReplyQueue(r, 1234, 36, 0x33);
+    ASSERT_TRUE(WaitFor([busy] { return busy->load(); }));
+    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    ASSERT_EQ(StartPutThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_SETUP) && EngGetSideStale(r); }));
+    ASSERT_EQ(EngStopStaleGetSide(r, 0), 0);
+    ASSERT_TRUE(WaitFor([r, gets] { return MQEState(&r->getThread) == 0 && Main.Count(FM_GET_ENDED, r) > gets; }))
+        << "a stale get side read on after its stop expired";
+    EXPECT_TRUE(*expired);
+    Agent.onCommand = nullptr;
+
+    /* the user's Disconnect while the put side's connection is lost and
+       its get side runs: the side is made again with its end asked, to
+       stop the get side, and both end; the Disconnect stands */
+    ASSERT_EQ(StartGetThread(r), 0);
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->getThread) & TS_SETUP) != 0; }));
+    size_t puts = Main.Count(FM_PUT_ENDED, r), connects = Rec.Count("MQCONNX");
+    gets = Main.Count(FM_GET_ENDED, r);
+    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    LocSuspend(r);
+    ASSERT_EQ(EndPutThread(r, 0), 0);
+    ASSERT_TRUE(WaitFor([r, puts, gets] {
+        return MQEState(&r->putThread) == 0 && MQEState(&r->getThread) == 0 && Main.Count(FM_PUT_ENDED, r) > puts &&
+               Main.Count(FM_GET_ENDED, r) > gets;
+    })) << "put state " << MQEState(&r->putThread) << " get state " << MQEState(&r->getThread);
+    EXPECT_TRUE(r->state & LST_SUSPENDED);
+    EXPECT_EQ(Rec.Count("MQCONNX"), connects + 1);
 }
 
 TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
@@ -434,29 +508,64 @@ TEST_F(EngineTest, IdleThreadsEndAfterTheDisconnectInterval)
     ASSERT_FALSE(gets.empty());
     EXPECT_EQ(gets[0].waitInterval, 300000 / 1000);    /* the rest of the interval, scaled */
 
-    /* a put that comes as the put thread ends for being idle (its
-       disconnection held until then) goes to a new put side, as one a
-       moment later does, rather than being told "Not connected" */
+    /* what comes as the put thread ends for being idle (its disconnection
+       held until then), the user having disconnected the location, goes
+       on in its order.  A put goes to a new put side, as one a moment
+       later does, rather than being told "Not connected", and takes the
+       Disconnect back; an end (a second Disconnect, the main window's
+       disconnection) is that end, and nothing connects for it; a put
+       asked before an end goes to a put side made with that end asked,
+       which leaves the Disconnect standing */
     Main.startGetThread = false;
-    auto held = std::make_shared<std::atomic<uint32_t>>(0);
-    auto go = std::make_shared<std::atomic<bool>>(false);
-    Rec.Hold("MQDISC", "", [held, go] {
-        if (!*held)
-            *held = CSGetThreadId();
-        return go->load();
-    });
-    ASSERT_EQ(StartPutThread(r), 0);
-    ASSERT_TRUE(WaitFor([held] { return *held != 0; }));
-    ASSERT_EQ(*held, std::atomic_ref<uint32_t>(e->putThreadId).load());
-    ThreadRequest t = {};
-    strcpy(t.qmName, "QM1");
-    strcpy(t.queueName, "APP.Q");
-    t.count = 1;
-    ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
-    *go = true;
-    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 1; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[0].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[0];
-    EXPECT_EQ(Depth("QM1", "APP.Q"), 1);
+    static const struct { const char *meets; bool connects, stays; } rows[] = {
+        { "P", true, false }, { "E", false, true }, { "D", false, true }, { "PE", true, true }, { "EP", true, false },
+    };
+    int puts = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.meets);
+        auto held = std::make_shared<std::atomic<uint32_t>>(0);
+        auto go = std::make_shared<std::atomic<bool>>(false);
+        Rec.Hold("MQDISC", "", [held, go] {
+            if (!*held)
+                *held = CSGetThreadId();
+            return go->load();
+        });
+        /* the user's Disconnect once the side has connected, before it idles */
+        Clock.Hold();
+        ASSERT_EQ(StartPutThread(r), 0);
+        ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & (TS_SETUP | TS_STARTING)) == TS_SETUP; }));
+        LocSuspend(r);
+        Clock.Thaw();
+        ASSERT_TRUE(WaitFor([held] { return *held != 0; }));
+        ASSERT_EQ(*held, std::atomic_ref<uint32_t>(e->putThreadId).load());
+        size_t told = Main.Count(FM_TEXT), ended = Main.Count(FM_PUT_ENDED, r), connects = Rec.Count("MQCONNX");
+        for (const char *m = row.meets; *m; m++) {
+            if (*m != 'P') {
+                ASSERT_EQ(EndPutThread(r, *m == 'D'), 0);
+                continue;
+            }
+            ThreadRequest t = {};
+            strcpy(t.qmName, "QM1");
+            strcpy(t.queueName, "APP.Q");
+            t.count = 1;
+            ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
+            puts++;
+        }
+        *go = true;
+        /* the side that took the put ends too: with its end, or idle */
+        size_t sides = row.connects ? 2 : 1;
+        ASSERT_TRUE(WaitFor([r, ended, sides] {
+            return Main.Count(FM_PUT_ENDED, r) >= ended + sides && MQEState(&r->putThread) == 0;
+        }));
+        EXPECT_EQ(Main.Count(FM_PUT_ENDED, r), ended + sides);
+        EXPECT_EQ(Rec.Count("MQCONNX"), connects + (row.connects ? 1 : 0));
+        EXPECT_EQ((r->state & LST_SUSPENDED) != 0, row.stays);
+        ASSERT_EQ(Main.Count(FM_TEXT), told + (row.connects ? 1 : 0));
+        if (row.connects) {
+            EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[told];
+        }
+        EXPECT_EQ(Depth("QM1", "APP.Q"), puts);
+    }
 }
 
 TEST_F(EngineTest, SingleModePollsTheReplyQueueAfterACommand)
