@@ -47,8 +47,11 @@ static MQLONG reply_wait(QMS *r, int wait, int64_t idleSeconds)
     return (MQLONG)MQEWait(ms);
 }
 
-/* A reply handed to the agent: 1 when the loop ends with it. */
-static int hand_on(QMS *r, MQELOC *e, MQHCONN h, MQMD *md, MQLONG length)
+/* A reply handed to the agent: 1 when the loop ends with it.  A get side
+ * that comes back from it to find itself one of an earlier put side ends
+ * too: the one stop sent to it may have expired while it was busy (a
+ * long command on its connection), and no other follows. */
+static int hand_on(QMS *r, MQELOC *e, MQHCONN h, MQMD *md, MQLONG length, int wait)
 {
     if (!e->firstReplyCcsid)
         e->firstReplyCcsid = md->CodedCharSetId;
@@ -58,7 +61,7 @@ static int hand_on(QMS *r, MQELOC *e, MQHCONN h, MQMD *md, MQLONG length)
     MQELockConnection(r, MQE_GETSIDE);
     int rc = MQEHooks.analyse(r, &stop, h, md, e->replyBuffer, length);
     MQEUnlockConnection(r, MQE_GETSIDE);
-    return rc || stop;
+    return rc || stop || (wait && EngGetSideStale(r));
 }
 
 /* Gets inhibited on the reply queue: the handle is reopened with
@@ -98,11 +101,6 @@ int GetReplyLoop(QMS *r, int wait)
     int64_t idle = 0;
     int reopened = 0;
     for (;;) {
-        /* a get side that finds itself one of an earlier put side reads no
-           more: the one stop sent to it may have expired while it was busy
-           with a reply (a long command on its connection) */
-        if (wait && EngGetSideStale(r))
-            return 0;
         MQMD md = {MQMD_DEFAULT};
         md.Encoding = MQENC_NATIVE;
         MQGMO gmo = {MQGMO_DEFAULT};
@@ -113,7 +111,7 @@ int GetReplyLoop(QMS *r, int wait)
         switch (rc) {
         case MQRC_NONE:
             idle = 0;
-            if (hand_on(r, e, h, &md, length))
+            if (hand_on(r, e, h, &md, length, wait))
                 return 0;
             break;
         case MQRC_NO_MSG_AVAILABLE:
@@ -129,11 +127,11 @@ int GetReplyLoop(QMS *r, int wait)
             break;
         case MQRC_NOT_CONVERTED:        /* taken as it came: never the end of the replies */
             idle = 0;
-            if (hand_on(r, e, h, &md, length))
+            if (hand_on(r, e, h, &md, length, wait))
                 return 0;
             break;
         case MQRC_FORMAT_ERROR:
-            if (memcmp(md.Format, MQFMT_NONE, 8) && hand_on(r, e, h, &md, length))
+            if (memcmp(md.Format, MQFMT_NONE, 8) && hand_on(r, e, h, &md, length, wait))
                 return 0;
             break;
         case MQRC_GET_INHIBITED:

@@ -34,6 +34,14 @@ void ToOwnReplyQueue(QMS *r, int32_t command, size_t length, uint8_t keyByte, co
                                 (uint32_t)msg.size()), 0);
 }
 
+/* The get side has begun to read its reply queue (its buffer is made
+ * once it is past the check that it is still wanted): a put side lost
+ * before would leave it ending instead. */
+bool Reading(QMS *r)
+{
+    return (MQEState(&r->getThread) & TS_SETUP) && std::atomic_ref<uint8_t *>(MQELocOf(r)->replyBuffer).load();
+}
+
 bool HasText(const std::vector<std::string> &texts, const std::string &part)
 {
     for (const std::string &t : texts)
@@ -359,6 +367,7 @@ TEST_F(EngineTest, AStaleGetSideOfAFixedReplyQueueTakesTheOneStopMeantForIt)
     MQELOC *e = Engine(r);
     uint16_t stale = e->getGeneration;
     Main.startGetThread = false;
+    ASSERT_TRUE(WaitFor([r] { return Reading(r); }));
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
     ASSERT_EQ(StartPutThread(r), 0);
     ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & TS_SETUP) && EngGetSideStale(r); }));
@@ -416,7 +425,7 @@ TEST_F(EngineTest, AStaleGetSideOfAFixedReplyQueueTakesTheOneStopMeantForIt)
        its get side runs: the side is made again with its end asked, to
        stop the get side, and both end; the Disconnect stands */
     ASSERT_EQ(StartGetThread(r), 0);
-    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->getThread) & TS_SETUP) != 0; }));
+    ASSERT_TRUE(WaitFor([r] { return Reading(r); }));
     size_t puts = Main.Count(FM_PUT_ENDED, r), connects = Rec.Count("MQCONNX");
     gets = Main.Count(FM_GET_ENDED, r);
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
