@@ -137,8 +137,10 @@ static void put_thread_ended(QMS *r, int put)
             EndPutThread(r, 1);
         }
     } else if (r->status & LS_RESTARTING) {
+        /* a restart the user's Disconnect met is not made */
         LocSetStatus(r, 0, LS_RESTARTING, 0);
-        StartPutThread(r);
+        if (!(r->state & LST_SUSPENDED))
+            StartPutThread(r);
     }
     LocSetStatus(r, 0, 0, 1);
 }
@@ -180,6 +182,19 @@ static LRESULT which_pane(FrameWords *f, DialogWords *d)
     return (LRESULT)f->msgPane;
 }
 
+/* A refresh the program asks again of a location the user disconnected
+ * (a reply read as the Disconnect came) falls due for the connection the
+ * user asks for next: asked now, it would connect the location again. */
+static int left_to_user(QMS *r, uint32_t kinds)
+{
+    if (!(r->state & LST_SUSPENDED))
+        return 0;
+    CSLockGlobal(CSLOCK_OBJECTS);
+    r->refreshDue |= kinds & (REFRESH_QMGR | REFRESH_QUEUES);
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    return 1;
+}
+
 /* The messages every frame handles. */
 static int any_frame(FrameWords *f, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
 {
@@ -202,6 +217,8 @@ static int any_frame(FrameWords *f, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, L
         return 1;
     case FRM_REFRESH: {
         char prefix[50];
+        if (lp && left_to_user((QMS *)lp, (uint32_t)wp))
+            return 1;
         if (f && lp && CheckQueuePrefix(f, 1) && ShellWork.requestRefresh) {
             strcpy(prefix, f->prefixText);
             ShellWork.requestRefresh((QMS *)lp, (uint32_t)wp, prefix, 0);

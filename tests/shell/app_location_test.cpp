@@ -258,6 +258,33 @@ static void DisconnectWhileConnecting(FrameWords *f, QMS *r, QMSTHREAD *side)
     ASSERT_TRUE(PumpUntil([r] { return Ended(r); }));
 }
 
+/* A refresh the program asks again as the Disconnect comes (the queue
+ * list that waited for the queue manager's reply, read meanwhile) asks
+ * nothing now: it falls due for the next connection. */
+static void DisconnectThenAskedAgain(FrameWords *f, QMS *r)
+{
+    Disconnect(f, r);
+    ASSERT_TRUE(AppSettled());
+    CSLockGlobal(CSLOCK_OBJECTS);
+    r->refreshDue &= ~(uint64_t)(RK_QMGR | RK_QUEUES);
+    r->refreshMarks &= ~(RM_QUEUES_ASKED | RM_QUEUES_DONE);
+    CSUnlockGlobal(CSLOCK_OBJECTS);
+    SendMessageA(f->window, FRM_REFRESH, RK_QMGR | RK_QUEUES, (LPARAM)r);
+    EXPECT_FALSE(r->putThread.state & (QMSTHREAD_RUNNING | 0x2));
+    EXPECT_EQ(r->refreshDue & (RK_QMGR | RK_QUEUES), (uint64_t)(RK_QMGR | RK_QUEUES));
+}
+
+/* The Disconnect chosen while a restart after a lost connection is under
+ * way (the main window marks it as it ends the lost put side): the put
+ * side's end makes no new one. */
+static void DisconnectWhileRestarting(FrameWords *f, QMS *r)
+{
+    LocSetStatus(r, LS_RESTARTING, 0, 0);
+    Disconnect(f, r);
+    ASSERT_TRUE(PumpUntil([r] { return !(r->status & LS_RESTARTING); }));
+    EXPECT_FALSE(r->putThread.state & (QMSTHREAD_RUNNING | 0x2));
+}
+
 /* Location Settings opened from the File menu, its Connect pressed. */
 static void SettingsConnect(FrameWords *f, QMS *r)
 {
@@ -282,7 +309,8 @@ static int Polls(QMS *r)
 /* The user's Disconnect leaves an "auto" location to the user: the timer
  * neither connects it, polls it (poll mode 3: every location not in
  * trouble) nor sends it a monitor message, also when it was chosen while a side connected, whose
- * connection made after it must not take it back.  Each way the user
+ * connection made after it must not take it back, nor may a refresh or a
+ * restart the program asks on its own as the Disconnect comes.  Each way the user
  * asks for the location again connects it and gives it back to the
  * timer, which polls it as before. */
 TEST(AppLocation, ADisconnectedLocationIsLeftToTheUserUntilAskedForAgain)
@@ -310,6 +338,8 @@ TEST(AppLocation, ADisconnectedLocationIsLeftToTheUserUntilAskedForAgain)
           [](FrameWords *f, QMS *r) { DisconnectWhileConnecting(f, r, &r->putThread); }, nullptr },
         { "Disconnect while the get side connects, then Connect All Shown",
           [](FrameWords *f, QMS *r) { DisconnectWhileConnecting(f, r, &r->getThread); }, nullptr },
+        { "a refresh asked again as the Disconnect came", DisconnectThenAskedAgain, nullptr },
+        { "a restart under way as the Disconnect came", DisconnectWhileRestarting, nullptr },
     };
     const int16_t chstype = Prf.chstype;
     const uint32_t flags = r->flags, opt1 = Prf.opt1;
