@@ -180,18 +180,20 @@ static int is_end(const ThreadRequest *request)
     return request->kind == TRK_END || request->kind == TRK_DISCONNECT;
 }
 
-/* A location being deleted: its record goes once its threads have ended,
- * and no new put side may start for it. */
-static int deleting(QMS *r)
+/* No new put side may start for the location: its record goes once its
+ * threads have ended (it is being deleted), or the program exits and
+ * waits for every thread to end. */
+static int going(QMS *r)
 {
-    return (std::atomic_ref<uint32_t>(r->state).load() & LST_DELETING) != 0;
+    return (std::atomic_ref<uint32_t>(r->state).load() & LST_DELETING) ||
+           LocGlobals.exiting;
 }
 
 /* A request handed on goes where a new one would (EngRouteToPutThread);
  * one that none takes is kept to be told.  Under the threads lock. */
 static void hand_on(QMS *r, EngQueued *q, std::vector<EngQueued> *untaken)
 {
-    if (deleting(r) || EngRouteToPutThread(r, &q->request, q->block))
+    if (going(r) || EngRouteToPutThread(r, &q->request, q->block))
         untaken->push_back(*q);
 }
 
