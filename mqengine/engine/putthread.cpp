@@ -190,10 +190,13 @@ static int going(QMS *r)
 }
 
 /* A request handed on goes where a new one would (EngRouteToPutThread);
- * one that none takes is kept to be told.  Under the threads lock. */
+ * one that none takes, or that follows a request whose put side has
+ * ended (TRF_FOLLOWS), is kept to be told once the lock is let go.
+ * Under the threads lock. */
 static void hand_on(QMS *r, EngQueued *q, std::vector<EngQueued> *untaken)
 {
-    if (going(r) || EngRouteToPutThread(r, &q->request, q->block))
+    int follows = (q->request.flags & TRF_FOLLOWS) && !(MQEState(&r->putThread) & (TS_RUNNING | TS_STARTING));
+    if (going(r) || follows || EngRouteToPutThread(r, &q->request, q->block))
         untaken->push_back(*q);
 }
 

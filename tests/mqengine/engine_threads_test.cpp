@@ -265,13 +265,14 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
        to end: a put that came behind the disconnection or the end (held
        until then) goes to a new put side, as one a moment later does,
        rather than being told "Not connected"; but for a location being
-       deleted, whose record goes once its threads have ended */
-    static const struct { int retry, suspended, disconnectOnly, deleted; } ends[] = {
-        { 0, 0, 1, 0 }, { 30, 1, 1, 0 }, { 30, 0, 0, 0 }, { 30, 0, 0, 1 },
+       deleted, whose record goes once its threads have ended, and for a
+       request that follows one whose put side has ended, as a new one */
+    static const struct { int retry, suspended, disconnectOnly, deleted, follows; } ends[] = {
+        { 0, 0, 1, 0, 0 }, { 30, 1, 1, 0, 0 }, { 30, 0, 0, 0, 0 }, { 30, 0, 0, 1, 0 }, { 30, 0, 0, 0, 1 },
     };
     for (const auto &c : ends) {
         SCOPED_TRACE(testing::Message() << "retry " << c.retry << " suspended " << c.suspended << " only "
-                                        << c.disconnectOnly << " deleted " << c.deleted);
+                                        << c.disconnectOnly << " deleted " << c.deleted << " follows " << c.follows);
         ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & (TS_CONNECTED | TS_STARTING)) == TS_CONNECTED; }));
         r->retryInterval = c.retry;
         if (c.suspended)
@@ -290,15 +291,21 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
         strcpy(t.queueName, "APP.Q");
         t.count = 1;
         size_t told = Main.Count(FM_TEXT), put = Rec.Count("MQPUT", "APP.Q");
-        ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &t, nullptr, Block("late", 4), 4), 0);
+        ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO | (c.follows ? TRF_FOLLOWS : 0), &t, nullptr,
+                                    Block("late", 4), 4), 0);
         *go = true;
         ASSERT_TRUE(WaitFor([told] { return Main.Count(FM_TEXT) == told + 1; }));
-        EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind(c.deleted ? "Not connected" : "1 message put in ", 0), 0u)
+        int unsent = c.deleted || c.follows;
+        EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind(unsent ? "Not connected" : "1 message put in ", 0), 0u)
             << Main.Texts(FM_TEXT)[told];
-        EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), put + (c.deleted ? 0 : 1));
-        EXPECT_EQ(MQEState(&r->putThread) == 0, c.deleted != 0);
+        EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), put + (unsent ? 0 : 1));
+        EXPECT_EQ(MQEState(&r->putThread) == 0, unsent != 0);
+        r->state &= ~LST_DELETING;
+        if (unsent) {
+            ASSERT_EQ(StartPutThread(r), 0);
+        }
     }
-    r->state &= ~LST_DELETING;
+    ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & (TS_CONNECTED | TS_STARTING)) == TS_CONNECTED; }));
     /* and a later end is not taken for the one already done */
     ASSERT_EQ(EndPutThread(r, 0), 0);
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
