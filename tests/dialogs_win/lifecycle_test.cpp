@@ -3,7 +3,7 @@
  * definition copies, default capabilities without a location, the hidden
  * owner, instance numbers renumbered on closing, texts posted from worker
  * threads, the repeat command, the close-pending instance, and nothing
- * left behind after many dialogs. */
+ * left behind by the first dialog of each kind or after many dialogs. */
 #include "wintest.h"
 
 #include <commctrl.h>
@@ -24,21 +24,31 @@ struct Life : Windows {
     {
         Windows::SetUp();
         /* what the program keeps for every later dialog once the first of
-           each kind has opened (the location records' slab among it) is
-           taken before the blocks are counted */
+           each kind has opened (the message pane's code page records) is
+           taken before the blocks are counted: a first round of openings
+           keeps nothing else (the records given back as a font change
+           gives them back), a second makes them again */
         static bool opened;
         if (opened)
             return;
         opened = true;
-        {
-            Location qm("QMFIRST");
-            for (PCFCommandDef *def : { &PCFQueueManagerDef, &PCFQueueDef, &PCFQueueListDef, &PCFMessageListDef,
-                                        &PCFMessageDef })
-                if (DialogWords *d = Open(def, &qm.q))
-                    Close(d);
-            Forget(&qm.q);
+        CSFreeCodepageSettings();
+        const int64_t before = Blocks();
+        for (int round = 0; round < 2; round++) {
+            {
+                Location qm("QMFIRST");
+                for (PCFCommandDef *def : { &PCFQueueManagerDef, &PCFQueueDef, &PCFQueueListDef, &PCFMessageListDef,
+                                            &PCFMessageDef })
+                    if (DialogWords *d = Open(def, &qm.q))
+                        Close(d);
+                Forget(&qm.q);
+            }
+            Settle();
+            if (round == 0) {
+                CSFreeCodepageSettings();
+                EXPECT_EQ(Blocks(), before) << "left behind by the first dialog of each kind";
+            }
         }
-        Settle();
         engine.calls.clear();
         blocks = Blocks();
     }
