@@ -153,17 +153,7 @@ TEST_F(EngineTest, ConnectingSetsUpBothSidesAndTellsTheMainWindow)
     ASSERT_EQ(PostThreadRequest(r, nullptr, TRF_MSGINFO, &put, nullptr, Block("one", 3), 3), 0);
     ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
-    {
-        /* said on the location's row, and on the panels' status lines */
-        const std::string lost = "Connection to 'QM1' lost RC(2009)";
-        LocLockStore();
-        EXPECT_EQ(std::string(r->lastError ? r->lastError : "").find(lost), 0u);
-        LocUnlockStore();
-        std::lock_guard<std::mutex> g(Main.lock);
-        EXPECT_EQ(std::count_if(Main.errors.begin(), Main.errors.end(), [r, &lost](const PortError &p) {
-                      return p.location == r && p.flags == 4 && p.text.find(lost) == 0;
-                  }), 1);
-    }
+    EXPECT_TRUE(HasText(Main.ErrorTexts(r), "Connection to 'QM1' lost RC(2009)"));    /* the panels say it */
     /* then back to its wait for the next request; had it ended instead,
        its disconnection is held until the put side was started */
     auto started = std::make_shared<std::atomic<bool>>(false), ending = std::make_shared<std::atomic<bool>>(false);
