@@ -396,8 +396,10 @@ TEST(AppLists, TheMqscConsoleFromTheLocationsContextMenuRunsACommand)
         size_t first = (size_t)MQSCLineCount(MQSCConsoleFind(d));
         StandInFault(MQSIM_COMMAND_SERVER, 1, MQSIM_CMDSERVER_STOPPED);
         type("DISPLAY QLOCAL(DEMO.REPLY)", true);
+        /* put by now (none queued): the fault armed next meets the next command */
         ASSERT_TRUE(PumpUntil([&] {
-            return (d->markFlags & DM_REQUEST_SENT) && d->commandsWaiting == 1 && WindowText(input).empty();
+            return (d->markFlags & DM_REQUEST_SENT) && d->commandsWaiting == 1 && !d->commandsQueued &&
+                   WindowText(input).empty();
         }));
         /* a later command's failed put answers that command alone */
         SetClock(t + 3);

@@ -938,14 +938,20 @@ static bool PairWorks(QMS *r)
 static std::string Described(QMS *r);
 
 /* Nothing in flight can move until the clock does: every request put
- * and answered or ended, no thread starting.  A loaded machine may take
- * long to get there; what is judged after is read only once it has. */
+ * and answered or ended, no thread starting, and neither side changed
+ * while the program came to rest (a refresh asked again meanwhile may
+ * start a put side, whose connection is told only later).  A loaded
+ * machine may take long to get there; what is judged after is read only
+ * once it has. */
 static void Settle(QMS *r)
 {
-    EXPECT_TRUE(PumpUntil([r] {
-        return !((MQEState(&r->putThread) | MQEState(&r->getThread)) & TS_STARTING) && AllPut(r);
+    auto sides = [r] { return (uint32_t)MQEState(&r->putThread) << 16 | MQEState(&r->getThread); };
+    EXPECT_TRUE(PumpUntil([&] {
+        uint32_t before = sides();
+        if ((before & (TS_STARTING << 16 | TS_STARTING)) || !AllPut(r) || !AppSettled(120000))
+            return false;
+        return sides() == before && AllPut(r);
     }, 120000)) << "not settled: " << Described(r);
-    EXPECT_TRUE(AppSettled(120000)) << "not settled: " << Described(r);
 }
 
 /* The location works again, and says so: the pair works, its list has
