@@ -48,7 +48,9 @@ static int shows(HWND line, const char *text)
 /* Flag 8: the location's errors beginning with the text no longer hold
  * (it connected, its list came whole).  Every panel line that still shows
  * one is emptied; any other text stays.  The texts name their location,
- * so another location's error is never taken for this one's. */
+ * so another location's error is never taken for this one's.  A location
+ * unavailable again by the time this is read keeps its word: that of the
+ * newer failure, which may read the same (a connection lost again). */
 static void take_back(const char *was)
 {
     for (FrameWords *f = FrameFirst(); f; f = FrameNext(f))
@@ -63,7 +65,8 @@ void ReportOpError(ZORVAERROR *e)
     QMS *r = (QMS *)(uintptr_t)e->location;
     if ((e->flags & 8) && r && e->text[0]) {
         LocLockStore();
-        int current = r->lastError && !strncmp(r->lastError, e->text, strlen(e->text));
+        int current = !(r->status & LS_UNAVAILABLE) && r->lastError &&
+                      !strncmp(r->lastError, e->text, strlen(e->text));
         LocUnlockStore();
         if (current) {
             LocSetLastError(r, "");

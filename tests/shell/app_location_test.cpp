@@ -1117,7 +1117,7 @@ TEST(AppLocation, OneOrTwoFailedCallsOnTheReplyPathLeaveAWorkingPair)
  * once, and the main window, told of its end, makes both again rather
  * than letting the location go.  The put side is marked before the main
  * window hears of its connection, and the get side then started as it
- * would have been a moment earlier. */
+ * would have been a moment earlier.  Its row says why until then. */
 TEST(AppLocation, AGetSideThatGivesWayToALostPutSideHasBothMadeAgain)
 {
     AppMain();
@@ -1137,5 +1137,13 @@ TEST(AppLocation, AGetSideThatGivesWayToALostPutSideHasBothMadeAgain)
         return (MQEState(&r->putThread) & TS_CONNECTED) && (MQEState(&r->getThread) & TS_SETUP) &&
                !(r->status & (LS_RESTARTING | LS_UNAVAILABLE));
     })) << std::hex << r->putThread.state << " " << r->getThread.state << " " << r->status;
+    /* lost again before the main window reads that the connection made
+       again takes back the word of the first loss: the same word, now
+       the second loss's, stands */
+    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+    const std::string lost = LastError(r);
+    MQEOpError(nullptr, r, 8, lost.c_str());
+    EXPECT_TRUE(AppSettled(120000));
+    EXPECT_EQ(LastError(r), lost);
     AppRemoveLocation(r);
 }
