@@ -158,6 +158,16 @@ static int connected(QMS *r)
     return (r->putThread.state & 0x4) != 0;
 }
 
+/* whether the user disconnected the location, or the one whose connection
+   it is reached through: anything asked of it would connect that again */
+static int suspended_by_user(QMS *r)
+{
+    if (r->state & LST_SUSPENDED)
+        return 1;
+    QMS *via = r->viaQm[0] ? LocFind(r->viaQm) : nullptr;
+    return via && (via->state & LST_SUSPENDED);
+}
+
 /* whether the object download runs: the engine's own state when it is
  * wired, else the record's word */
 static int downloading(QMS *r)
@@ -278,7 +288,7 @@ int LocTimerOne(QMS *r)
         return 0;
     }
     int up = connected(r);
-    int suspended = (r->state & LST_SUSPENDED) != 0;
+    int suspended = suspended_by_user(r);
     /* a use met while its refresh ran counts once the refresh is done */
     if ((r->state & LST_TOUCHPENDING) && !(r->downloadState & DOWNLOADING))
         LocTouch(r);

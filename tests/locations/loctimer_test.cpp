@@ -290,7 +290,7 @@ TEST_F(Timer, LocTimerOneCases)
         }
 }
 
-TEST_F(Timer, ViaLocationConnectionCounts)
+TEST_F(Timer, ViaLocationConnectionAndDisconnectCount)
 {
     Prf.chstype = 2;
     QMS *gw = add("GATEWAY");
@@ -300,6 +300,15 @@ TEST_F(Timer, ViaLocationConnectionCounts)
     gw->putThread.state = 0x5;
     LocTimerOne(r);                          /* polls through the gateway; never connects itself */
     EXPECT_EQ(rec.calls, std::vector<std::string>{ "refresh 4/1" });
+    /* the user disconnected the gateway (still connected as its end comes):
+       neither a poll nor a monitor message goes through it, nor connects it */
+    gw->state |= LST_SUSPENDED;
+    Prf.opt1 |= 0x1;
+    r->lastStatusPoll = NOW - 1000;
+    r->monitorSent = NOW - 100;
+    rec.calls.clear();
+    LocTimerOne(r);
+    EXPECT_TRUE(rec.calls.empty());
 }
 
 TEST_F(Timer, MonitorStatusAndSlaveMark)
