@@ -141,7 +141,6 @@ static void end_put_thread(QMS *r)
         ask(ASK_END, r);
 }
 
-/* whether the location's connection is up: its own, or its via location's */
 /* A put side still set up whose connection MQ ended under it, no end
  * asked: it is made again as one not running is started. */
 static int lost(QMS *r)
@@ -149,23 +148,11 @@ static int lost(QMS *r)
     return (r->putThread.state & 0xC4) == 0x80;
 }
 
-static int connected(QMS *r)
+/* The location whose connection carries this one's requests: itself, or
+ * the one it is reached through (null when that is not defined). */
+static QMS *carrier(QMS *r)
 {
-    if (r->viaQm[0]) {
-        QMS *via = LocFind(r->viaQm);
-        return via && (via->putThread.state & 0x4);
-    }
-    return (r->putThread.state & 0x4) != 0;
-}
-
-/* whether the user disconnected the location, or the one whose connection
-   it is reached through: anything asked of it would connect that again */
-static int suspended_by_user(QMS *r)
-{
-    if (r->state & LST_SUSPENDED)
-        return 1;
-    QMS *via = r->viaQm[0] ? LocFind(r->viaQm) : nullptr;
-    return via && (via->state & LST_SUSPENDED);
+    return r->viaQm[0] ? LocFind(r->viaQm) : r;
 }
 
 /* whether the object download runs: the engine's own state when it is
@@ -287,8 +274,11 @@ int LocTimerOne(QMS *r)
         count(r);
         return 0;
     }
-    int up = connected(r);
-    int suspended = suspended_by_user(r);
+    QMS *via = carrier(r);
+    int up = via && (via->putThread.state & 0x4);
+    /* the user disconnected it, or the one it is reached through: anything
+       asked of it would connect that again */
+    int suspended = ((r->state | (via ? via->state : 0)) & LST_SUSPENDED) != 0;
     /* a use met while its refresh ran counts once the refresh is done */
     if ((r->state & LST_TOUCHPENDING) && !(r->downloadState & DOWNLOADING))
         LocTouch(r);

@@ -305,10 +305,11 @@ TEST_F(Timer, ViaLocationConnectionAndDisconnectCount)
     gw->state |= LST_SUSPENDED;
     Prf.opt1 |= 0x1;
     r->lastStatusPoll = NOW - 1000;
-    r->monitorSent = NOW - 100;
+    r->monitorSent = NOW - 60;
+    r->monitorAnswered = NOW - 59;
     rec.calls.clear();
     LocTimerOne(r);
-    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(rec.calls, std::vector<std::string>{});
 }
 
 TEST_F(Timer, MonitorStatusAndSlaveMark)
