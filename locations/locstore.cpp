@@ -149,6 +149,11 @@ QMS *LocFind(const char *qmName)
     return r;
 }
 
+QMS *LocCarrier(QMS *r)
+{
+    return r->viaQm[0] ? LocFind(r->viaQm) : r;
+}
+
 QMS *LocFindByNames(const char *qmName, const char *secondName)
 {
     char key[QMS_KEYLEN];

@@ -59,6 +59,9 @@ int LocDelete(CSTREE **tree, QMS *record, const uint32_t *keep);
  * record holds that pair (nothing changes), else 0. */
 int LocRekey(CSTREE **tree, QMS *record, const char *qmName, const char *secondName);
 QMS *LocFind(const char *qmName);
+/* The location whose connection carries this one's requests: itself, or
+ * the one it is reached through (null when that is not defined). */
+QMS *LocCarrier(QMS *record);
 QMS *LocFindByNames(const char *qmName, const char *secondName);
 void LocTouch(QMS *record);
 QMS *LocRingLatest(QMS *record);

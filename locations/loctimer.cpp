@@ -148,13 +148,6 @@ static int lost(QMS *r)
     return (r->putThread.state & 0xC4) == 0x80;
 }
 
-/* The location whose connection carries this one's requests: itself, or
- * the one it is reached through (null when that is not defined). */
-static QMS *carrier(QMS *r)
-{
-    return r->viaQm[0] ? LocFind(r->viaQm) : r;
-}
-
 /* whether the object download runs: the engine's own state when it is
  * wired, else the record's word */
 static int downloading(QMS *r)
@@ -274,7 +267,7 @@ int LocTimerOne(QMS *r)
         count(r);
         return 0;
     }
-    QMS *via = carrier(r);
+    QMS *via = LocCarrier(r);
     int up = via && (via->putThread.state & 0x4);
     /* the user disconnected it, or the one it is reached through: anything
        asked of it would connect that again */

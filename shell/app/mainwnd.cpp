@@ -182,12 +182,15 @@ static LRESULT which_pane(FrameWords *f, DialogWords *d)
     return (LRESULT)f->msgPane;
 }
 
-/* A refresh the program asks again of a location the user disconnected
- * (a reply read as the Disconnect came) falls due for the connection the
- * user asks for next: asked now, it would connect the location again. */
+/* A refresh the program asks again of a location the user disconnected,
+ * or of one reached through the connection of a location the user
+ * disconnected (a reply read as the Disconnect came), falls due for the
+ * connection the user asks for next: asked now, it would connect the
+ * disconnected location again. */
 static int left_to_user(QMS *r, uint32_t kinds)
 {
-    if (!(r->state & LST_SUSPENDED))
+    QMS *via = LocCarrier(r);
+    if (!((r->state | (via ? via->state : 0)) & LST_SUSPENDED))
         return 0;
     CSLockGlobal(CSLOCK_OBJECTS);
     r->refreshDue |= kinds & (REFRESH_QMGR | REFRESH_QUEUES);

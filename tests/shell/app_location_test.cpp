@@ -259,19 +259,26 @@ static void DisconnectWhileConnecting(FrameWords *f, QMS *r, QMSTHREAD *side)
 }
 
 /* A refresh the program asks again as the Disconnect comes (the queue
- * list that waited for the queue manager's reply, read meanwhile) asks
- * nothing now: it falls due for the next connection. */
+ * list that waited for the queue manager's reply, read meanwhile), of the
+ * location or of one reached through its connection, asks nothing now:
+ * it falls due for the next connection. */
 static void DisconnectThenAskedAgain(FrameWords *f, QMS *r)
 {
+    QMS *through = AppLocation("RAVOLT.THROUGH");
+    ASSERT_NE(through, nullptr);
+    snprintf(through->viaQm, sizeof through->viaQm, "%s", r->qmName);
     Disconnect(f, r);
     ASSERT_TRUE(AppSettled());
-    CSLockGlobal(CSLOCK_OBJECTS);
-    r->refreshDue &= ~(uint64_t)(RK_QMGR | RK_QUEUES);
-    r->refreshMarks &= ~(RM_QUEUES_ASKED | RM_QUEUES_DONE);
-    CSUnlockGlobal(CSLOCK_OBJECTS);
-    SendMessageA(f->window, FRM_REFRESH, RK_QMGR | RK_QUEUES, (LPARAM)r);
-    EXPECT_FALSE(r->putThread.state & (QMSTHREAD_RUNNING | 0x2));
-    EXPECT_EQ(r->refreshDue & (RK_QMGR | RK_QUEUES), (uint64_t)(RK_QMGR | RK_QUEUES));
+    for (QMS *asked : { r, through }) {
+        CSLockGlobal(CSLOCK_OBJECTS);
+        asked->refreshDue &= ~(uint64_t)(RK_QMGR | RK_QUEUES);
+        asked->refreshMarks &= ~(RM_QUEUES_ASKED | RM_QUEUES_DONE);
+        CSUnlockGlobal(CSLOCK_OBJECTS);
+        SendMessageA(f->window, FRM_REFRESH, RK_QMGR | RK_QUEUES, (LPARAM)asked);
+        EXPECT_FALSE(r->putThread.state & (QMSTHREAD_RUNNING | 0x2)) << asked->qmName;
+        EXPECT_EQ(asked->refreshDue & (RK_QMGR | RK_QUEUES), (uint64_t)(RK_QMGR | RK_QUEUES)) << asked->qmName;
+    }
+    AppRemoveLocation(through);
 }
 
 /* The Disconnect chosen while a restart after a lost connection is under
