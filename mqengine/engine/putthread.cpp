@@ -277,12 +277,13 @@ static void PutThreadProc(void *arg)
     MQELOC *e = MQELocOf(r);
     e->putThreadId = CSGetThreadId();
     e->pollsPending = 0;
-    MQESetState(&r->putThread, TS_RUNNING | ((r->flags & LF_SINGLE) ? TS_SINGLE : 0), 0);
     /* its starter lets go of the threads lock once what the side was
        started for is queued, and an end queued with it marked: the
-       connection must see that end */
+       connection must see that end.  Until then the side is starting,
+       and an end asked meanwhile is queued for it as for a running one */
     EngLockThreads();
     EngUnlockThreads();
+    MQESetState(&r->putThread, TS_RUNNING | ((r->flags & LF_SINGLE) ? TS_SINGLE : 0), 0);
     connect_put_side(r);
     MQESetState(&r->putThread, 0, TS_STARTING);
     int32_t reason = 0;
@@ -437,7 +438,7 @@ int EndPutThread(QMS *r, int disconnectOnly)
         e->endAsked = END_TRIES;
     int rc;
     if (!(MQEState(&r->getThread) & TS_RUNNING)) {
-        rc = queue_end(r, disconnectOnly, TS_RUNNING);
+        rc = queue_end(r, disconnectOnly, TS_RUNNING | TS_STARTING);
     } else if (EngGetSideStale(r) || EngPutSideLost(r)) {
         rc = end_with_stale(r, disconnectOnly);
     } else {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cs.h"
+#include "engint.h"
 #include "mq/mqown.h"
 #include "prfdata.h"
 
@@ -451,6 +452,23 @@ TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
     }
     ASSERT_EQ(EndPutThread(r, 0), 0);
     ASSERT_TRUE(WaitFor([r] { return MQEState(&r->putThread) == 0; }));
+
+    /* nor is an end asked of a side whose thread does not run yet (its
+       starter still holds the threads lock): queued for it as for a
+       running one, the side connects with its end asked, which leaves the
+       user's Disconnect standing, and ends */
+    size_t ended = Main.Count(FM_PUT_ENDED, r);
+    LocSuspend(r);
+    EngLockThreads();
+    int started = StartPutThread(r);
+    uint16_t state = MQEState(&r->putThread);
+    int asked = EndPutThread(r, 0);
+    EngUnlockThreads();
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(state, TS_STARTING);
+    ASSERT_EQ(asked, 0);
+    ASSERT_TRUE(WaitFor([r, ended] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) > ended; }));
+    EXPECT_TRUE(r->state & LST_SUSPENDED);
 }
 
 /* Put threads end and start one after another beside CPU-bound threads,
