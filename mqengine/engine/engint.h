@@ -103,6 +103,8 @@ void EngNotConnectedText(QMS *location, int32_t reason, char *text, size_t size,
 /* A request the put side never took ends as not sent, its issuer told
  * why in those words. */
 void EngNotSent(QMS *location, ThreadRequest *request, int32_t reason);
+/* 1 for the stop of a get side's reply loop. */
+int EngIsStop(const ThreadRequest *request);
 /* 1 when a thread of the location may not start: it runs, the location
  * restarts, or it is never refreshed ("fgn"). */
 int EngThreadBarred(QMS *location, QMSTHREAD *thread);

@@ -212,6 +212,11 @@ static void stop_key(uint8_t *key, uint16_t generation)
     key[9] = (uint8_t)(generation >> 8);
 }
 
+int EngIsStop(const ThreadRequest *request)
+{
+    return request->kind == TRK_PUT && !memcmp(request->key, stopMark, sizeof stopMark);
+}
+
 int EngStopIsMine(QMS *r, const MQMD *md)
 {
     MQELOC *e = r ? MQELocFind(r) : nullptr;

@@ -124,6 +124,26 @@ void EngNotSent(QMS *r, ThreadRequest *request, int32_t reason)
     EngRequestFailed(request, reason, text);
 }
 
+static int queue_end(QMS *r, int disconnectOnly, uint16_t running);
+
+/* The stop that an end asked of the location sent its get side
+ * (EndGetThread), taken as the put side is to be made again (its
+ * connection was lost once the stop was asked): the end is marked first
+ * and queued behind, as for a get side of an earlier put side
+ * (end_with_stale), so that the connection made for the stop leaves the
+ * user's Disconnect standing; and the stop goes to the queue the get side
+ * reads, which the side made again no longer has.  A stop sent to a get
+ * side of an earlier put side (TRF_GETSIDE) is not an end's. */
+static void stop_carries_end(QMS *r, ThreadRequest *request)
+{
+    if (!EngIsStop(request) || (request->flags & TRF_GETSIDE))
+        return;
+    request->flags |= TRF_GETSIDE;
+    EngLockThreads();
+    queue_end(r, 0, TS_RUNNING);
+    EngUnlockThreads();
+}
+
 /* One request: 1 when the thread ends with it (*reason: why, when the
  * connection failed). */
 static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *reason)
@@ -151,6 +171,7 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
         return 0;
     }
     if ((kind == TRK_PUT || kind == TRK_LOADUNLOAD) && (!connected(r) || (r->status & LS_UNAVAILABLE))) {
+        stop_carries_end(r, request);
         int rc = EngRemakePutSide(r);
         if (rc) {
             EngNotSent(r, request, rc);
@@ -171,8 +192,6 @@ static int run_request(QMS *r, ThreadRequest *request, void *block, int32_t *rea
     CSFreeMemAndClear(&block);
     return ended != 0;
 }
-
-static int queue_end(QMS *r, int disconnectOnly, uint16_t running);
 
 /* An end or a disconnection asked of the side. */
 static int is_end(const ThreadRequest *request)

@@ -420,21 +420,44 @@ TEST_F(EngineTest, AStaleGetSideOfAFixedReplyQueueTakesTheOneStopMeantForIt)
     Agent.onCommand = nullptr;
 
     /* the user's Disconnect while the put side's connection is lost and
-       its get side runs: the side is made again with its end asked, to
-       stop the get side, and both end; the Disconnect stands */
-    ASSERT_EQ(StartGetThread(r), 0);
-    ASSERT_TRUE(WaitFor([r] { return Reading(r); }));
-    size_t puts = Main.Count(FM_PUT_ENDED, r), connects = Rec.Count("MQCONNX");
-    gets = Main.Count(FM_GET_ENDED, r);
-    MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
-    LocSuspend(r);
-    ASSERT_EQ(EndPutThread(r, 0), 0);
-    ASSERT_TRUE(WaitFor([r, puts, gets] {
-        return MQEState(&r->putThread) == 0 && MQEState(&r->getThread) == 0 && Main.Count(FM_PUT_ENDED, r) > puts &&
-               Main.Count(FM_GET_ENDED, r) > gets;
-    })) << "put state " << MQEState(&r->putThread) << " get state " << MQEState(&r->getThread);
-    EXPECT_TRUE(r->state & LST_SUSPENDED);
-    EXPECT_EQ(Rec.Count("MQCONNX"), connects + 1);
+       its get side runs, or lost once the Disconnect has sent the get side
+       its stop, before the put thread (busy with a command) takes it: the
+       side is made again with its end asked, to stop the get side, and
+       both end; the Disconnect stands */
+    for (bool lostAfterStop : { false, true }) {
+        SCOPED_TRACE(lostAfterStop ? "lost after the stop" : "lost before the Disconnect");
+        if (lostAfterStop) {
+            r->state &= ~LST_SUSPENDED;
+            ASSERT_EQ(StartPutThread(r), 0);
+            ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & (TS_SETUP | TS_STARTING)) == TS_SETUP; }));
+        }
+        ASSERT_EQ(StartGetThread(r), 0);
+        ASSERT_TRUE(WaitFor([r] { return Reading(r); }));
+        size_t puts = Main.Count(FM_PUT_ENDED, r), connects = Rec.Count("MQCONNX");
+        gets = Main.Count(FM_GET_ENDED, r);
+        auto reached = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
+        if (lostAfterStop) {
+            Rec.Hold("MQPUT", "APP.Q", [reached, go] { *reached = true; return go->load(); });
+            std::vector<uint8_t> command = PcfCommand(1);
+            ASSERT_EQ(PostThreadRequest(r, nullptr, 0, nullptr, nullptr, Block(command.data(), command.size()),
+                                        (uint32_t)command.size()), 0);
+            ASSERT_TRUE(WaitFor([reached] { return reached->load(); }));
+        } else {
+            MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+        }
+        LocSuspend(r);
+        ASSERT_EQ(EndPutThread(r, 0), 0);
+        if (lostAfterStop) {
+            MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
+            *go = true;
+        }
+        ASSERT_TRUE(WaitFor([r, puts, gets] {
+            return MQEState(&r->putThread) == 0 && MQEState(&r->getThread) == 0 &&
+                   Main.Count(FM_PUT_ENDED, r) > puts && Main.Count(FM_GET_ENDED, r) > gets;
+        })) << "put state " << MQEState(&r->putThread) << " get state " << MQEState(&r->getThread);
+        EXPECT_TRUE(r->state & LST_SUSPENDED);
+        EXPECT_EQ(Rec.Count("MQCONNX"), connects + 1);
+    }
 }
 
 TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
