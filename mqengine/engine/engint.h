@@ -103,6 +103,9 @@ void EngNotConnectedText(QMS *location, int32_t reason, char *text, size_t size,
 /* A request the put side never took ends as not sent, its issuer told
  * why in those words. */
 void EngNotSent(QMS *location, ThreadRequest *request, int32_t reason);
+/* StartPutThread for a request: the restart of a lost put side that the
+ * main window would make (LS_RESTARTING) is made now, with the request. */
+int EngStartForRequest(QMS *location);
 /* 1 for the stop of a get side's reply loop. */
 int EngIsStop(const ThreadRequest *request);
 /* 1 when a thread of the location may not start: it runs, the location

@@ -391,6 +391,13 @@ int StartPutThread(QMS *r)
     return EngStartThreadOf(r, &r->putThread, open_requests, PutThreadProc, close_requests);
 }
 
+int EngStartForRequest(QMS *r)
+{
+    if (r->status & LS_RESTARTING)
+        EngSetStatus(r, 0, LS_RESTARTING);
+    return StartPutThread(r);
+}
+
 /* The put sides made, one after another, to stop a get thread that
  * outlived an end asked of its location, each stop having failed. */
 #define END_TRIES 3

@@ -99,7 +99,7 @@ int EngRouteToPutThread(QMS *consumer, ThreadRequest *t, void *block)
     int ended = !running && (t->flags & TRF_FOLLOWS);
     int32_t reason = MQELocOf(consumer) ? MQELocOf(consumer)->endedWith : 0;
     if (!running && !ended)
-        rc = StartPutThread(consumer);
+        rc = EngStartForRequest(consumer);
     if (!rc && !ended)
         rc = EngQueueToPutThread(consumer, t, block);
     EngUnlockThreads();

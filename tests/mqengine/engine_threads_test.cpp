@@ -253,23 +253,28 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
     EXPECT_EQ(Rec.Count("MQCONNX"), 2u);
     /* a disconnected side ends with no retries to make, and so does one
        of a location the user disconnected (it makes none), or one asked
-       to end: a put that came behind the disconnection or the end (held
-       until then) goes to a new put side, as one a moment later does,
-       rather than being told "Not connected"; but for a location being
+       to end, also the end of a lost side's restart: a put that came
+       behind the disconnection or the end (held until then) goes to a new
+       put side, as one a moment later does, rather than being told "Not
+       connected" (the restart made with it); but for a location being
        deleted, whose record goes once its threads have ended, and for a
        request that follows one whose put side has ended, as a new one */
-    static const struct { int retry, suspended, disconnectOnly, deleted, follows; } ends[] = {
-        { 0, 0, 1, 0, 0 }, { 30, 1, 1, 0, 0 }, { 30, 0, 0, 0, 0 }, { 30, 0, 0, 1, 0 }, { 30, 0, 0, 0, 1 },
+    static const struct { int retry, suspended, disconnectOnly, deleted, follows, restarting; } ends[] = {
+        { 0, 0, 1, 0, 0, 0 }, { 30, 1, 1, 0, 0, 0 }, { 30, 0, 0, 0, 0, 0 },
+        { 30, 0, 0, 1, 0, 0 }, { 30, 0, 0, 0, 1, 0 }, { 30, 0, 0, 0, 0, 1 },
     };
     for (const auto &c : ends) {
         SCOPED_TRACE(testing::Message() << "retry " << c.retry << " suspended " << c.suspended << " only "
-                                        << c.disconnectOnly << " deleted " << c.deleted << " follows " << c.follows);
+                                        << c.disconnectOnly << " deleted " << c.deleted << " follows " << c.follows
+                                        << " restarting " << c.restarting);
         ASSERT_TRUE(WaitFor([r] { return (MQEState(&r->putThread) & (TS_CONNECTED | TS_STARTING)) == TS_CONNECTED; }));
         r->retryInterval = c.retry;
         if (c.suspended)
             LocSuspend(r);
         if (c.deleted)
             r->state |= LST_DELETING;
+        if (c.restarting)
+            LocSetStatus(r, LS_RESTARTING, 0, 0);
         auto held = std::make_shared<std::atomic<bool>>(false), go = std::make_shared<std::atomic<bool>>(false);
         Rec.Hold("MQDISC", "", [held, go] {
             *held = true;
@@ -291,7 +296,9 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
             << Main.Texts(FM_TEXT)[told];
         EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), put + (unsent ? 0 : 1));
         EXPECT_EQ(MQEState(&r->putThread) == 0, unsent != 0);
+        EXPECT_FALSE(r->status & LS_RESTARTING);
         r->state &= ~LST_DELETING;
+        LocSetStatus(r, 0, LS_RESTARTING, 0);
         if (unsent) {
             ASSERT_EQ(StartPutThread(r), 0);
         }
