@@ -103,6 +103,10 @@ void EngNotConnectedText(QMS *location, int32_t reason, char *text, size_t size,
 /* A request the put side never took ends as not sent, its issuer told
  * why in those words. */
 void EngNotSent(QMS *location, ThreadRequest *request, int32_t reason);
+/* The same for one left when the put side it was to go with ended as
+ * asked or idle (no MQ call failed for it), and none starts for it:
+ * "Not sent to queue manager '%s': its connection has ended". */
+void EngEndedUnsent(QMS *location, ThreadRequest *request);
 /* StartPutThread for a request: the restart of a lost put side that the
  * main window would make (LS_RESTARTING) is made now, with the request. */
 int EngStartForRequest(QMS *location);

@@ -124,6 +124,13 @@ void EngNotSent(QMS *r, ThreadRequest *request, int32_t reason)
     EngRequestFailed(request, reason, text);
 }
 
+void EngEndedUnsent(QMS *r, ThreadRequest *request)
+{
+    char text[200];
+    EngFormat(text, sizeof text, "Not sent to queue manager '%s': its connection has ended", r->qmName);
+    EngRequestFailed(request, MQRC_CONNECTION_STOPPING, text);
+}
+
 static int queue_end(QMS *r, int disconnectOnly, uint16_t running);
 
 /* The stop that an end asked of the location sent its get side
@@ -250,7 +257,7 @@ static void pass_on(QMS *r, std::vector<EngQueued> &left)
     EngUnlockThreads();
     for (EngQueued &q : untaken) {
         CSFreeMemAndClear(&q.block);
-        EngNotSent(r, &q.request, 0);
+        EngEndedUnsent(r, &q.request);
     }
 }
 

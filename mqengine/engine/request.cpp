@@ -40,14 +40,18 @@ static QMS *consumer_of(QMS *r)
     return via;
 }
 
-/* A request that follows one whose put side has ended since (that one's
- * failure ended it): it ends unsent as those left in the side's queue
- * did, with the same reason, and its block goes. */
+/* A request that follows one whose put side has ended since: it ends
+ * unsent as those left in the side's queue did, with the failure that
+ * ended the side, or told that the side ended (as asked, or idle), and
+ * its block goes. */
 static void follows_ended(QMS *consumer, ThreadRequest *t, void *block, int32_t reason)
 {
     if (block)
         CSFreeMem(block);
-    EngNotSent(consumer, t, reason);
+    if (reason)
+        EngNotSent(consumer, t, reason);
+    else
+        EngEndedUnsent(consumer, t);
 }
 
 static void build(ThreadRequest *t, QMS *r, const SELECTIONINFO *selection, uint32_t flags,

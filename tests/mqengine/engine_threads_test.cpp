@@ -258,7 +258,8 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
        put side, as one a moment later does, rather than being told "Not
        connected" (the restart made with it); but for a location being
        deleted, whose record goes once its threads have ended, and for a
-       request that follows one whose put side has ended, as a new one */
+       request that follows one whose put side has ended, as a new one,
+       each told that its connection ended */
     static const struct { int retry, suspended, disconnectOnly, deleted, follows, restarting; } ends[] = {
         { 0, 0, 1, 0, 0, 0 }, { 30, 1, 1, 0, 0, 0 }, { 30, 0, 0, 0, 0, 0 },
         { 30, 0, 0, 1, 0, 0 }, { 30, 0, 0, 0, 1, 0 }, { 30, 0, 0, 0, 0, 1 },
@@ -292,8 +293,11 @@ TEST_F(EngineTest, DisconnectOnlyLeavesTheThreadToReconnectWhenNeeded)
         *go = true;
         ASSERT_TRUE(WaitFor([told] { return Main.Count(FM_TEXT) == told + 1; }));
         int unsent = c.deleted || c.follows;
-        EXPECT_EQ(Main.Texts(FM_TEXT)[told].rfind(unsent ? "Not connected" : "1 message put in ", 0), 0u)
-            << Main.Texts(FM_TEXT)[told];
+        const std::string said = Main.Texts(FM_TEXT)[told];
+        if (unsent)
+            EXPECT_EQ(said, "Not sent to queue manager 'QM1': its connection has ended");
+        else
+            EXPECT_EQ(said.rfind("1 message put in ", 0), 0u) << said;
         EXPECT_EQ(Rec.Count("MQPUT", "APP.Q"), put + (unsent ? 0 : 1));
         EXPECT_EQ(MQEState(&r->putThread) == 0, unsent != 0);
         EXPECT_FALSE(r->status & LS_RESTARTING);
