@@ -19,39 +19,9 @@ using namespace dlgtest;
 
 namespace {
 
+/* The first dialog of each kind is opened and checked by the first test
+ * of the process to set up, whichever it is (Windows::SetUp). */
 struct Life : Windows {
-    void SetUp() override
-    {
-        Windows::SetUp();
-        /* what the program keeps for every later dialog once the first of
-           each kind has opened (the message pane's code page records) is
-           taken before the blocks are counted: a first round of openings
-           keeps nothing else (the records given back as a font change
-           gives them back), a second makes them again */
-        static bool opened;
-        if (opened)
-            return;
-        opened = true;
-        CSFreeCodepageSettings();
-        const int64_t before = Blocks();
-        for (int round = 0; round < 2; round++) {
-            {
-                Location qm("QMFIRST");
-                for (PCFCommandDef *def : { &PCFQueueManagerDef, &PCFQueueDef, &PCFQueueListDef, &PCFMessageListDef,
-                                            &PCFMessageDef })
-                    if (DialogWords *d = Open(def, &qm.q))
-                        Close(d);
-                Forget(&qm.q);
-            }
-            Settle();
-            if (round == 0) {
-                CSFreeCodepageSettings();
-                EXPECT_EQ(Blocks(), before) << "left behind by the first dialog of each kind";
-            }
-        }
-        engine.calls.clear();
-        blocks = Blocks();
-    }
 };
 
 std::string Text(HWND w)

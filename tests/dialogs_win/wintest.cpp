@@ -206,7 +206,40 @@ void Windows::SetUp()
     PCFSetShellHooks(nullptr);
     PCFSetMonitors(1, 1);
     Pump();
+    FirstOpenings();
+    engine.calls.clear();
     blocks = Blocks();
+}
+
+/* What the program keeps for every later dialog once the first of each
+ * kind has opened (the message pane's code page records) is taken before
+ * the first test of the process counts blocks, whichever test that is,
+ * so that the first openings are always these: a first round keeps
+ * nothing else (the records given back as a font change gives them
+ * back), a second makes them again. */
+void Windows::FirstOpenings()
+{
+    static bool opened;
+    if (opened)
+        return;
+    opened = true;
+    CSFreeCodepageSettings();
+    const int64_t before = Blocks();
+    for (int round = 0; round < 2; round++) {
+        {
+            Location qm("QMFIRST");
+            for (PCFCommandDef *def : { &PCFQueueManagerDef, &PCFQueueDef, &PCFQueueListDef, &PCFMessageListDef,
+                                        &PCFMessageDef })
+                if (DialogWords *d = Open(def, &qm.q))
+                    Close(d);
+            Forget(&qm.q);
+        }
+        Settle();
+        if (round == 0) {
+            CSFreeCodepageSettings();
+            EXPECT_EQ(Blocks(), before) << "left behind by the first dialog of each kind";
+        }
+    }
 }
 
 void Windows::TearDown()

@@ -54,6 +54,9 @@ struct Windows : ::testing::Test {
     /* The location's default objects downloaded, as its timer asks for
      * them; false when the default local queue never arrives. */
     bool DownloadDefaults(QMS *location);
+
+private:
+    void FirstOpenings();
 };
 
 /* The first descendant of a window of a class (and control id, or -1). */
