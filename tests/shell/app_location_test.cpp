@@ -1146,12 +1146,18 @@ TEST(AppLocation, AGetSideThatGivesWayToALostPutSideHasBothMadeAgain)
     })) << std::hex << r->putThread.state << " " << r->getThread.state << " " << r->status;
     /* lost again before the main window reads that the connection made
        again takes back the word of the first loss: the same word, now
-       the second loss's, stands while the location is unavailable (the
-       timer's next use may make it again meanwhile) */
+       the second loss's, stands while the location is unavailable.  Read
+       as the take-back is handled, nothing else taken meanwhile: the
+       timer's next use would make the connection again, which rightly
+       takes the word back */
+    ASSERT_TRUE(AppSettled());
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
     MQEOpError(nullptr, r, 8, LastError(r).c_str());
+    MSG m;
+    while (PeekMessageA(&m, nullptr, FRM_OPERROR, FRM_OPERROR, PM_REMOVE))
+        DispatchMessageA(&m);
+    EXPECT_TRUE(r->status & LS_UNAVAILABLE);
+    EXPECT_FALSE(LastError(r).empty()) << "the take-back erased the second loss's word";
     EXPECT_TRUE(AppSettled(120000));
-    EXPECT_TRUE(PumpUntil([r] { return !(r->status & LS_UNAVAILABLE) || !LastError(r).empty(); }))
-        << std::hex << r->putThread.state << " " << r->status;
     AppRemoveLocation(r);
 }
