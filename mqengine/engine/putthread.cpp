@@ -400,8 +400,13 @@ int StartPutThread(QMS *r)
 
 int EngStartForRequest(QMS *r)
 {
-    if (r->status & LS_RESTARTING)
-        EngSetStatus(r, 0, LS_RESTARTING);
+    /* only the mark goes, quietly: the caller holds the threads lock, and
+       the status's notices may start the location's timer pass */
+    if (r->status & LS_RESTARTING) {
+        LocLockStore();
+        r->status &= ~LS_RESTARTING;
+        LocUnlockStore();
+    }
     return StartPutThread(r);
 }
 
