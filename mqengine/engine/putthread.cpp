@@ -347,6 +347,10 @@ static void PutThreadProc(void *arg)
         }
         disconnected = request.kind == TRK_DISCONNECT;
     }
+    /* ending unconnected, not having let its connection go: the connection
+       failed, and what follows is told why */
+    if (!passOn && !reason && !serving(r))
+        reason = e->lastFailReason;
     end_put_thread(r, e, reason, passOn);
 }
 

@@ -233,13 +233,18 @@ TEST_F(EngineTest, PutDialogRequests)
     EXPECT_EQ(Main.Texts(FM_TEXT)[7].rfind("1 message put in ", 0), 0u) << Main.Texts(FM_TEXT)[7];
 
     /* a location that cannot connect: its window is told why, not left
-       waiting (the request went with the connection attempt) */
+       waiting (the request went with the connection attempt); and so is
+       one that follows it once that side has ended */
     QMS *gone = Location("QMGONE");
     t = PutRequest("QMGONE", "APP.Q", 1, 0);
+    const std::string noQm = std::string("Not connected to queue manager 'QMGONE' RC(2059) ") + MQReasonText(2059);
     ASSERT_EQ(Post(gone, TRF_MSGINFO, Bytes("w"), &t), 0);
     ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 9; }));
-    EXPECT_EQ(Main.Texts(FM_TEXT)[8],
-              std::string("Not connected to queue manager 'QMGONE' RC(2059) ") + MQReasonText(2059));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[8], noQm);
+    ASSERT_TRUE(WaitFor([gone] { return Main.Count(FM_PUT_ENDED, gone) == 1; }));
+    ASSERT_EQ(Post(gone, TRF_MSGINFO | TRF_FOLLOWS, Bytes("f"), &t), 0);
+    ASSERT_TRUE(WaitFor([] { return Main.Count(FM_TEXT) == 10; }));
+    EXPECT_EQ(Main.Texts(FM_TEXT)[9], noQm);
 }
 
 TEST_F(EngineTest, PublicationsGoToTheirTopic)
