@@ -1152,12 +1152,14 @@ TEST(AppLocation, AGetSideThatGivesWayToALostPutSideHasBothMadeAgain)
        takes the word back */
     ASSERT_TRUE(AppSettled());
     MQEConnectionLost(r, MQRC_CONNECTION_BROKEN);
-    MQEOpError(nullptr, r, 8, LastError(r).c_str());
+    const std::string word = LastError(r);
+    ASSERT_FALSE(word.empty());
+    MQEOpError(nullptr, r, 8, word.c_str());
     MSG m;
     while (PeekMessageA(&m, nullptr, FRM_OPERROR, FRM_OPERROR, PM_REMOVE))
         DispatchMessageA(&m);
     EXPECT_TRUE(r->status & LS_UNAVAILABLE);
-    EXPECT_FALSE(LastError(r).empty()) << "the take-back erased the second loss's word";
+    EXPECT_EQ(LastError(r), word) << "the take-back erased the second loss's word";
     EXPECT_TRUE(AppSettled(120000));
     AppRemoveLocation(r);
 }
