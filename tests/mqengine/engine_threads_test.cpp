@@ -501,7 +501,8 @@ TEST_F(EngineTest, AnEndServedAtOnceLeavesNoMarkBehind)
     ASSERT_EQ(started, 0);
     EXPECT_EQ(state, TS_STARTING);
     ASSERT_EQ(asked, 0);
-    ASSERT_TRUE(WaitFor([r, ended] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) > ended; }));
+    ASSERT_TRUE(WaitFor([r, ended] { return MQEState(&r->putThread) == 0 && Main.Count(FM_PUT_ENDED, r) > ended; }))
+        << "the end asked of the starting side was not taken: put state " << MQEState(&r->putThread);
     EXPECT_TRUE(r->state & LST_SUSPENDED);
 }
 
